@@ -1,0 +1,7 @@
+#include "common/GuiServices.h"
+
+namespace quenzo {
+
+void installGuiServices() {}
+
+} // namespace quenzo
