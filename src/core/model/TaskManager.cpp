@@ -1,5 +1,7 @@
 #include "model/TaskManager.h"
 
+#include "model/CalendarDay.h"
+
 #include "services/Appearance.h"
 #include "services/Diagnostics.h"
 #include "services/Preferences.h"
@@ -10,10 +12,18 @@
 
 namespace quenzo {
 
-qint64 currentDefaultStartHour() { return tskMgr().defaultStartHour; }
-qint64 currentDefaultStartMin() { return tskMgr().defaultStartMin; }
-qint64 currentDefaultEndHour() { return tskMgr().defaultEndHour; }
-qint64 currentDefaultEndMin() { return tskMgr().defaultEndMin; }
+qint64 currentDefaultStartHour() {
+    return tskMgr().defaultStartHour;
+}
+qint64 currentDefaultStartMin() {
+    return tskMgr().defaultStartMin;
+}
+qint64 currentDefaultEndHour() {
+    return tskMgr().defaultEndHour;
+}
+qint64 currentDefaultEndMin() {
+    return tskMgr().defaultEndMin;
+}
 
 TaskManager& tskMgr() {
     // A function-local static: made once, safe against a race, never destroyed before exit.
@@ -23,7 +33,9 @@ TaskManager& tskMgr() {
 
 TaskManager::TaskManager() = default;
 
-Preferences& TaskManager::defaults() const { return Services::preferences(); }
+Preferences& TaskManager::defaults() const {
+    return Services::preferences();
+}
 
 void TaskManager::setIsSearching(bool searching) {
     if (searching == isSearching_) {
@@ -45,8 +57,8 @@ QString TaskManager::addTask(const QString& key, const QDateTime& date, const QS
                              const QString& desc, const TaskColor& color, const QDateTime& due,
                              qint64 status, qint64 priority, const QString& statusName,
                              const QString& priorityName, bool hidden, qint64 startHour,
-                             qint64 startMin, qint64 endHour, qint64 endMin,
-                             const QString& client, const QString& teamMember) {
+                             qint64 startMin, qint64 endHour, qint64 endMin, const QString& client,
+                             const QString& teamMember) {
     const QString usedKey = key.isEmpty() ? newKey() : key;
     fullList().append(task{.key = usedKey,
                            .date = date,
@@ -108,12 +120,11 @@ task TaskManager::getSelectedTask() const {
                 .endMin = defaultEndMin};
 }
 
-void TaskManager::editSelectedTask(const QDateTime& date, const QString& name,
-                                   const QString& desc, const TaskColor& color,
-                                   const QDateTime& due, qint64 status, qint64 priority,
-                                   const QString& statusName, const QString& priorityName,
-                                   qint64 startHour, qint64 startMin, qint64 endHour,
-                                   qint64 endMin, const QString& client,
+void TaskManager::editSelectedTask(const QDateTime& date, const QString& name, const QString& desc,
+                                   const TaskColor& color, const QDateTime& due, qint64 status,
+                                   qint64 priority, const QString& statusName,
+                                   const QString& priorityName, qint64 startHour, qint64 startMin,
+                                   qint64 endHour, qint64 endMin, const QString& client,
                                    const QString& teamMember) {
     if (validSelection()) {
         task& t = fullList()[selected];
@@ -166,9 +177,9 @@ void TaskManager::cloneSelected(QObject*) {
         return;
     }
     const task t = fullList()[selected];
-    addTask(QString(), t.date, t.name, t.desc, t.color, t.due, t.status, t.priority,
-            t.statusName, t.priorityName, t.hidden, t.startHour, t.startMin, t.endHour, t.endMin,
-            t.client, t.teamMember);
+    addTask(QString(), t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName,
+            t.priorityName, t.hidden, t.startHour, t.startMin, t.endHour, t.endMin, t.client,
+            t.teamMember);
 }
 
 void TaskManager::removeSelected() {
@@ -198,45 +209,79 @@ bool TaskManager::getHiddenSelected() const {
     return validSelection() ? fullList()[selected].hidden : false;
 }
 
+namespace {
+
+// Appends to `rows` the position of every task of `list` for which `in` holds.
+template <typename Test>
+void collectRows(const QList<task>& list, std::vector<qsizetype>& rows, Test in) {
+    const qsizetype n = list.size();
+    const task* data = list.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in(data[i])) {
+            rows.push_back(i);
+        }
+    }
+}
+
+} // namespace
+
 void TaskManager::setFilter(qint64 itemStatus, std::optional<QDateTime> today) {
-    tasksInView.clear();
-    // "Today" is read once per call, not once per task: a view over many tasks stays fast, and
-    // every task is compared with the same day.
-    const QDate todayDate = (today ? *today : QDateTime::currentDateTime()).date();
-    qsizetype dueBefore = 0;
-    qsizetype dueAfter = 0;
-    for (const task& t : std::as_const(tasks)) {
-        bool in = false;
-        switch (itemStatus) {
-        case 0: in = !t.hidden; break;
-        case 1: in = !t.hidden && t.status == 0; break;
-        case 2: in = !t.hidden && t.status == 1; break;
-        case 3: in = t.hidden; break;
-        case 4: in = t.hidden && t.status == 0; break;
-        case 5: in = t.hidden && t.status == 1; break;
-        case 6: in = true; break;
-        case 7: in = t.status == 0; break;
-        case 8: in = t.status == 1; break;
-        case 9: {
-            const QDate dueDate = t.due.date();
-            in = dueDate == todayDate;
+    TaskView& view = tasksInView;
+    // The view keeps `tasks` as it stands now (a shared copy, no task is copied) and the
+    // positions of its rows.
+    view.source_ = tasks;
+    view.rows_.clear();
+    view.all_ = itemStatus == 6;
+    std::vector<qsizetype>& rows = view.rows_;
+    switch (itemStatus) {
+    case 0:
+        collectRows(tasks, rows, [](const task& t) { return !t.hidden; });
+        break;
+    case 1:
+        collectRows(tasks, rows, [](const task& t) { return !t.hidden && t.status == 0; });
+        break;
+    case 2:
+        collectRows(tasks, rows, [](const task& t) { return !t.hidden && t.status == 1; });
+        break;
+    case 3:
+        collectRows(tasks, rows, [](const task& t) { return t.hidden; });
+        break;
+    case 4:
+        collectRows(tasks, rows, [](const task& t) { return t.hidden && t.status == 0; });
+        break;
+    case 5:
+        collectRows(tasks, rows, [](const task& t) { return t.hidden && t.status == 1; });
+        break;
+    case 6:
+        break;
+    case 7:
+        collectRows(tasks, rows, [](const task& t) { return t.status == 0; });
+        break;
+    case 8:
+        collectRows(tasks, rows, [](const task& t) { return t.status == 1; });
+        break;
+    case 9: {
+        // "Today" is read once per call, not once per task: a view over many tasks stays fast,
+        // and every task is compared with the same day.
+        const QDate todayDate = localDay(today ? *today : QDateTime::currentDateTime());
+        qsizetype dueBefore = 0;
+        qsizetype dueAfter = 0;
+        collectRows(tasks, rows, [&](const task& t) {
+            const QDate dueDate = localDay(t.due);
             dueBefore += dueDate < todayDate ? 1 : 0;
             dueAfter += dueDate > todayDate ? 1 : 0;
-            break;
-        }
-        default: break;
-        }
-        if (in) {
-            tasksInView.append(t);
-        }
-    }
-    if (itemStatus == 9) {
+            return dueDate == todayDate;
+        });
         diag(QStringLiteral("Due Today: before %1 today %2 after %3")
                  .arg(dueBefore)
-                 .arg(tasksInView.size())
+                 .arg(rows.size())
                  .arg(dueAfter));
+        break;
     }
-    diag(QStringLiteral("Tasks In View: %1").arg(tasksInView.size()));
+    default:
+        break;
+    }
+    diag(QStringLiteral("Tasks In View: %1").arg(view.size()));
 }
 
 bool TaskManager::inDarkMode() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/TaskView.h"
 #include "model/task.h"
 
 #include <QList>
@@ -65,7 +66,8 @@ public:
     TaskManager& operator=(const TaskManager&) = delete;
 
     QList<task> tasks;
-    QList<task> tasksInView;
+    // The rows of the main table for the chosen view, rebuilt from `tasks` by setFilter.
+    TaskView tasksInView;
     QList<task> backupTasks;
     qint64 selected = -1;
     qint64 defaultStartHour = 8;

@@ -44,7 +44,9 @@ void TaskManager::setTwilioSendingPhoneNo(const QString& twillioSendingPhoneNo) 
     defaults().setValue(Keys::keyThree, twillioSendingPhoneNo);
 }
 
-QString TaskManager::getTwilioSID() const { return text(Keys::keyOne); }
+QString TaskManager::getTwilioSID() const {
+    return text(Keys::keyOne);
+}
 
 QString TaskManager::getTwilioSecret() const {
     CredentialStore& store = Services::credentials();
@@ -59,6 +61,13 @@ QString TaskManager::getTwilioSecret() const {
         return QString();
     }
     const QString secret = plain.toString();
+    if (secret.isEmpty()) {
+        // An empty plain copy holds nothing to take over.
+        if (store.remove(Keys::keyTwo)) {
+            defaults().remove(Keys::keyTwo);
+        }
+        return secret;
+    }
     if (store.write(Keys::keyTwo, secret)) {
         defaults().remove(Keys::keyTwo);
     } else {
@@ -67,25 +76,41 @@ QString TaskManager::getTwilioSecret() const {
     return secret;
 }
 
-QString TaskManager::getTwilioSendingPhoneNo() const { return text(Keys::keyThree); }
+QString TaskManager::getTwilioSendingPhoneNo() const {
+    return text(Keys::keyThree);
+}
 
-void TaskManager::setNotification(bool yn) { defaults().setValue(Keys::keyFour, yn); }
-bool TaskManager::getNotification() const { return flag(Keys::keyFour); }
+void TaskManager::setNotification(bool yn) {
+    defaults().setValue(Keys::keyFour, yn);
+}
+bool TaskManager::getNotification() const {
+    return flag(Keys::keyFour);
+}
 
-QString TaskManager::getMessageTitle() const { return text(Keys::keyFive); }
+QString TaskManager::getMessageTitle() const {
+    return text(Keys::keyFive);
+}
 void TaskManager::setMessageTitle(const QString& messageTitle) {
     defaults().setValue(Keys::keyFive, messageTitle);
 }
 
-QString TaskManager::getMessageFooter() const { return text(Keys::keyEight); }
+QString TaskManager::getMessageFooter() const {
+    return text(Keys::keyEight);
+}
 void TaskManager::setMessageFooter(const QString& messageFooter) {
     defaults().setValue(Keys::keyEight, messageFooter);
 }
 
-void TaskManager::setOverwrite(bool yn) { defaults().setValue(Keys::keySix, yn); }
-bool TaskManager::getOverwrite() const { return flag(Keys::keySix); }
+void TaskManager::setOverwrite(bool yn) {
+    defaults().setValue(Keys::keySix, yn);
+}
+bool TaskManager::getOverwrite() const {
+    return flag(Keys::keySix);
+}
 
-void TaskManager::setDelay(qint64 ms) { defaults().setValue(Keys::keyNine, ms); }
+void TaskManager::setDelay(qint64 ms) {
+    defaults().setValue(Keys::keyNine, ms);
+}
 qint64 TaskManager::getDelay() const {
     const QVariant v = defaults().value(Keys::keyNine);
     return v.isValid() ? v.toLongLong() : 0;
@@ -94,6 +119,8 @@ qint64 TaskManager::getDelay() const {
 void TaskManager::setTestOhoneNo(const QString& testPhoneNo) {
     defaults().setValue(Keys::keySeven, testPhoneNo);
 }
-QString TaskManager::getTestPhoneNo() const { return text(Keys::keySeven); }
+QString TaskManager::getTestPhoneNo() const {
+    return text(Keys::keySeven);
+}
 
 } // namespace quenzo

@@ -1,15 +1,23 @@
 #include "model/TaskManager.h"
 
+#include "model/CalendarDay.h"
+#include "services/MainQueue.h"
 #include "services/Services.h"
 #include "services/SharePresenter.h"
 
 #include <QLocale>
+#include <QObject>
+#include <QPointer>
 
 namespace quenzo {
 
 namespace {
-QString twoDigits(qint64 n) { return QString::asprintf("%02lld", static_cast<long long>(n)); }
-QString shortDate(const QDateTime& d) { return QLocale().toString(d.date(), QLocale::ShortFormat); }
+QString twoDigits(qint64 n) {
+    return QString::asprintf("%02lld", static_cast<long long>(n));
+}
+QString shortDate(const QDateTime& d) {
+    return QLocale().toString(localDay(d), QLocale::ShortFormat);
+}
 } // namespace
 
 QString TaskManager::shareText(const task& t, const QString& title, const QString& footer,
@@ -43,7 +51,16 @@ void TaskManager::shareSelected(QObject* sender) {
     }
     const QString text =
         shareText(fullList()[selected], getMessageTitle(), getMessageFooter(), newKey());
-    Services::share().share(text, sender);
+    // The share menu opens once the action that asked has returned, at the control that asked.
+    // Should that control be gone by then, its menu goes with it.
+    const QPointer<QObject> anchor(sender);
+    const bool anchored = sender != nullptr;
+    Services::mainQueue().post([text, anchor, anchored] {
+        if (anchored && anchor.isNull()) {
+            return;
+        }
+        Services::share().share(text, anchor.data());
+    });
 }
 
 } // namespace quenzo

@@ -1,7 +1,9 @@
 #include "model/UIUtil.h"
 
-#include "services/DialogPresenter.h"
+#include "model/CalendarDay.h"
+
 #include "services/Diagnostics.h"
+#include "services/DialogPresenter.h"
 #include "services/Services.h"
 
 #include <QFile>
@@ -39,12 +41,13 @@ QString UIUtil::truncUntilNL(const QString& text) {
     if (index < 0) {
         return text;
     }
+    diag(QStringLiteral("Index Truncate: %1 End Index: %2").arg(index).arg(text.size()));
     return text.left(index) + QStringLiteral("...");
 }
 
 int UIUtil::compareDate(const QDateTime& date1, const QDateTime& date2) {
-    const QDate d1 = date1.toLocalTime().date();
-    const QDate d2 = date2.toLocalTime().date();
+    const QDate d1 = localDay(date1);
+    const QDate d2 = localDay(date2);
     if (d1 < d2) {
         return 1;
     }
@@ -82,7 +85,9 @@ void UIUtil::playSound() {
     }
 }
 
-void UIUtil::releaseSound() { soundPlayer().reset(); }
+void UIUtil::releaseSound() {
+    soundPlayer().reset();
+}
 
 int UIUtil::getHourFromDatePicker(const QDateTime& pickerValue) {
     return pickerValue.toLocalTime().time().hour();
@@ -102,7 +107,16 @@ QDateTime UIUtil::timeForDatePicker(qint64 hour, qint64 min) {
                  .arg(h)
                  .arg(m));
     }
-    return QDateTime(QDate::currentDate(), QTime(static_cast<int>(h), static_cast<int>(m)));
+    const QTime time(static_cast<int>(h), static_cast<int>(m));
+    QDate day = QDate::currentDate();
+    QDateTime value(day, time);
+    // A daylight saving switch can skip that time today: then take the next day that has it, so
+    // the picker reads back the time it was given.
+    for (int tries = 0; tries < 3 && value.time() != time; ++tries) {
+        day = day.addDays(1);
+        value = QDateTime(day, time);
+    }
+    return value;
 }
 
 QString UIUtil::amPM(qint64 hour, qint64 min) {

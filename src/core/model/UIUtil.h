@@ -35,8 +35,9 @@ public:
 
     static int getHourFromDatePicker(const QDateTime& pickerValue);
     static int getMinuteFromDatePicker(const QDateTime& pickerValue);
-    // The value a time picker takes for an hour and minute: today at that time. Out-of-range
-    // times (from a damaged file) are clamped to 0-23 and 0-59, with a diagnostic.
+    // The value a time picker takes for an hour and minute: today at that time (the next day
+    // when a daylight saving switch skips it today). Out-of-range times (from a damaged file) are
+    // clamped to 0-23 and 0-59, with a diagnostic.
     static QDateTime timeForDatePicker(qint64 hour, qint64 min);
 
     // 12-hour clock: "12:05AM", "01:07PM". Safe from any thread.

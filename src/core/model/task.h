@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+#include <type_traits>
 
 namespace quenzo {
 
@@ -36,4 +37,12 @@ struct task {
     qint64 endMin = currentDefaultEndMin();
 };
 
+static_assert(QTypeInfo<QString>::isRelocatable && QTypeInfo<QDateTime>::isRelocatable &&
+                  std::is_trivially_copyable_v<TaskColor>,
+              "a task is moved as a block of bytes");
+
 } // namespace quenzo
+
+// Every member can be moved as a block of bytes, so lists of tasks grow, shrink and reorder with
+// memmove instead of a member-by-member move.
+Q_DECLARE_TYPEINFO(quenzo::task, Q_RELOCATABLE_TYPE);
