@@ -217,6 +217,10 @@ private:
         while (!pending.empty()) {
             const Range r = pending.back();
             pending.pop_back();
+            // Equal texts (a client's name on many tasks) need no further levels.
+            if (r.depth > 0 && allEqual(r.first, r.last, r.depth)) {
+                continue;
+            }
             // Below the first level the entries' bytes lie in no particular order: fetch ahead.
             constexpr qsizetype ahead = 8;
             for (TextEntry* e = r.first; e != r.last; ++e) {
@@ -270,9 +274,22 @@ private:
         }
     }
 
+    // Whether the entries, which agree on their first `depth` bytes, agree on all of them.
+    bool allEqual(const TextEntry* first, const TextEntry* last, size_t depth) const {
+        const size_t length = first->length;
+        const char* bytes = bytesOf(*first) + depth;
+        for (const TextEntry* e = first + 1; e != last; ++e) {
+            if (e->length != length ||
+                std::memcmp(bytesOf(*e) + depth, bytes, length - depth) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     void relayoutFrom(size_t depth) {
         const size_t total = used_;
-        auto laid = std::make_unique<char[]>(total + depth);
+        std::unique_ptr<char[]> laid(new char[total + depth]);
         size_t at = depth;
         constexpr size_t ahead = 8;
         for (size_t i = 0; i < entries_.size(); ++i) {
@@ -303,7 +320,7 @@ private:
             return;
         }
         const size_t capacity = std::max(size, capacity_ * 2);
-        auto grown = std::make_unique<char[]>(capacity);
+        std::unique_ptr<char[]> grown(new char[capacity]);
         if (used_ > 0) {
             std::memcpy(grown.get(), buffer_.get(), used_);
         }
@@ -315,10 +332,26 @@ private:
     char16_t appendUtf8(const QString& text) {
         const qsizetype n = text.size();
         reserve(used_ + 3 * static_cast<size_t>(n));
-        const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+        const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
         char* out = buffer_.get() + used_;
         char16_t largest = 0;
-        for (qsizetype i = 0; i < n; ++i) {
+        qsizetype i = 0;
+        while (i < n) {
+            // Eight ASCII characters at a time, the common case.
+            if (i + 8 <= n) {
+                char16_t block = 0;
+                for (int k = 0; k < 8; ++k) {
+                    block |= p[i + k];
+                }
+                if (block < 0x80) {
+                    for (int k = 0; k < 8; ++k) {
+                        out[k] = static_cast<char>(p[i + k]);
+                    }
+                    out += 8;
+                    i += 8;
+                    continue;
+                }
+            }
             char32_t c = p[i];
             largest = std::max(largest, p[i]);
             if (c < 0x80) {
@@ -340,6 +373,7 @@ private:
                 *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
                 *out++ = static_cast<char>(0x80 | (c & 0x3F));
             }
+            ++i;
         }
         used_ = static_cast<size_t>(out - buffer_.get());
         return largest;
