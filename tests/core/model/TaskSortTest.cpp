@@ -336,7 +336,8 @@ TEST(ColumnSort, ManyTasksSortAsAPlainStableSortWould) {
                       .name = QString::number(i), // tells the tasks apart
                       .desc = randomText(rng) + QStringLiteral("\n") + randomText(rng),
                       .client = randomText(rng),
-                      .teamMember = randomText(rng),
+                      // A long beginning shared by all: the deeper levels get long runs too.
+                      .teamMember = QStringLiteral("Team member ") + randomText(rng),
                       .due = randomMoment(rng),
                       .status = randomNumber(rng),
                       .priority = randomNumber(rng),
