@@ -513,47 +513,54 @@ std::vector<qsizetype> sortedOrder(const QList<task>& list, Column column, bool 
 
 // Puts the task at position order[p] into position p, following each cycle of the permutation so
 // that every task is moved once. Tasks are relocatable (task.h): a move is a copy of its bytes.
+// The walk through the cycles is written down first; the moves then know their next tasks well
+// ahead and can have them fetched while they copy.
 void permute(QList<task>& list, const std::vector<qsizetype>& order) {
     const size_t n = order.size();
+    // The positions of every cycle in the order they are visited, each closed by its start.
+    std::vector<size_t> walk;
+    walk.reserve(n + n / 2);
+    std::vector<bool> placed(n, false);
+    for (size_t start = 0; start < n; ++start) {
+        if (placed[start] || static_cast<size_t>(order[start]) == start) {
+            continue;
+        }
+        size_t at = start;
+        do {
+            placed[at] = true;
+            walk.push_back(at);
+            at = static_cast<size_t>(order[at]);
+        } while (at != start);
+        walk.push_back(start);
+    }
+
     unsigned char* data = reinterpret_cast<unsigned char*>(list.data());
     constexpr size_t size = sizeof(task);
-    // The tasks of a cycle lie anywhere in the list: fetch them a few steps ahead.
-    constexpr int ahead = 6;
-    auto prefetch = [data](size_t at) {
-        for (size_t line = 0; line < size; line += 64) {
-            __builtin_prefetch(data + at * size + line);
-        }
-        __builtin_prefetch(data + at * size + size - 1);
-    };
-    std::vector<bool> placed(n, false);
+    constexpr size_t ahead = 12;
     alignas(task) unsigned char held[size];
-    for (size_t start = 0; start < n; ++start) {
-        if (placed[start]) {
-            continue;
-        }
-        placed[start] = true;
-        size_t from = static_cast<size_t>(order[start]);
-        if (from == start) {
-            continue;
-        }
-        size_t lookahead = from;
-        for (int k = 0; k < ahead && lookahead != start; ++k) {
-            prefetch(lookahead);
-            lookahead = static_cast<size_t>(order[lookahead]);
-        }
+    const size_t steps = walk.size();
+    size_t i = 0;
+    while (i < steps) {
+        const size_t start = walk[i++];
         std::memcpy(held, data + start * size, size);
         size_t to = start;
-        while (from != start) {
-            if (lookahead != start) {
-                prefetch(lookahead);
-                lookahead = static_cast<size_t>(order[lookahead]);
+        for (;; ++i) {
+            if (i + ahead < steps) {
+                const unsigned char* next = data + walk[i + ahead] * size;
+                for (size_t line = 0; line < size; line += 64) {
+                    __builtin_prefetch(next + line);
+                }
+                __builtin_prefetch(next + size - 1);
+            }
+            const size_t from = walk[i];
+            if (from == start) {
+                std::memcpy(data + to * size, held, size);
+                ++i;
+                break;
             }
             std::memcpy(data + to * size, data + from * size, size);
-            placed[from] = true;
             to = from;
-            from = static_cast<size_t>(order[from]);
         }
-        std::memcpy(data + to * size, held, size);
     }
 }
 

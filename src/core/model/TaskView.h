@@ -95,6 +95,8 @@ public:
         Q_ASSERT(row >= 0 && row < size());
         return source_.at(all_ ? row : rows_[static_cast<size_t>(row)]);
     }
+    // The row's task, or a default-built task for a row that does not exist.
+    task value(qsizetype row) const { return row >= 0 && row < size() ? (*this)[row] : task{}; }
     const task& first() const { return (*this)[0]; }
     const task& constFirst() const { return (*this)[0]; }
     const task& last() const { return (*this)[size() - 1]; }

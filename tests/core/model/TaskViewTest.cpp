@@ -161,6 +161,8 @@ TEST(TaskViews, RowsReadLikeAList) {
     EXPECT_EQ(mgr.tasksInView.first().name, "v0");
     EXPECT_EQ(mgr.tasksInView.last().name, "h0");
     EXPECT_EQ(mgr.tasksInView.end() - mgr.tasksInView.begin(), 2);
+    EXPECT_EQ(mgr.tasksInView.value(1).name, "h0");
+    EXPECT_EQ(mgr.tasksInView.value(2).key, "NoKey"); // past the end: a default task
     const auto hidden = std::find_if(mgr.tasksInView.begin(), mgr.tasksInView.end(),
                                      [](const task& t) { return t.hidden; });
     ASSERT_NE(hidden, mgr.tasksInView.end());
