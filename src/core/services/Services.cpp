@@ -65,30 +65,14 @@ Registry& registry() {
 
 namespace Services {
 
-Preferences& preferences() {
-    return *registry().preferences;
-}
-CredentialStore& credentials() {
-    return *registry().credentials;
-}
-const Appearance& appearance() {
-    return *registry().appearance;
-}
-MainQueue& mainQueue() {
-    return *registry().mainQueue;
-}
-DialogPresenter& dialogs() {
-    return *registry().dialogs;
-}
-SharePresenter& share() {
-    return *registry().share;
-}
-const SoundPlayerFactory& soundPlayerFactory() {
-    return registry().soundFactory;
-}
-CloudDatabase* cloudDatabase() {
-    return registry().cloudDatabase;
-}
+Preferences& preferences() { return *registry().preferences; }
+CredentialStore& credentials() { return *registry().credentials; }
+const Appearance& appearance() { return *registry().appearance; }
+MainQueue& mainQueue() { return *registry().mainQueue; }
+DialogPresenter& dialogs() { return *registry().dialogs; }
+SharePresenter& share() { return *registry().share; }
+const SoundPlayerFactory& soundPlayerFactory() { return registry().soundFactory; }
+CloudDatabase* cloudDatabase() { return registry().cloudDatabase; }
 
 void setPreferences(Preferences* p) {
     registry().preferences = p ? p : &registry().memoryPreferences;
@@ -99,21 +83,13 @@ void setCredentials(CredentialStore* c) {
 void setAppearance(const Appearance* a) {
     registry().appearance = a ? a : &registry().lightAppearance;
 }
-void setMainQueue(MainQueue* q) {
-    registry().mainQueue = q ? q : &registry().eventLoopQueue;
-}
-void setDialogs(DialogPresenter* d) {
-    registry().dialogs = d ? d : &registry().noDialogs;
-}
-void setShare(SharePresenter* s) {
-    registry().share = s ? s : &registry().noShare;
-}
+void setMainQueue(MainQueue* q) { registry().mainQueue = q ? q : &registry().eventLoopQueue; }
+void setDialogs(DialogPresenter* d) { registry().dialogs = d ? d : &registry().noDialogs; }
+void setShare(SharePresenter* s) { registry().share = s ? s : &registry().noShare; }
 void setSoundPlayerFactory(SoundPlayerFactory factory) {
     registry().soundFactory = std::move(factory);
 }
-void setCloudDatabase(CloudDatabase* database) {
-    registry().cloudDatabase = database;
-}
+void setCloudDatabase(CloudDatabase* database) { registry().cloudDatabase = database; }
 
 } // namespace Services
 
