@@ -129,9 +129,14 @@ public:
             return {};
         }
         QString s(static_cast<qsizetype>(n), Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(s.data());
-        for (quint32 i = 0; i < n; ++i) {
-            out[i] = qFromLittleEndian(raw<char16_t>());
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            std::memcpy(s.data(), at_, size_t{n} * 2);
+            at_ += size_t{n} * 2;
+        } else {
+            char16_t* out = reinterpret_cast<char16_t*>(s.data());
+            for (quint32 i = 0; i < n; ++i) {
+                out[i] = qFromLittleEndian(raw<char16_t>());
+            }
         }
         return s;
     }
@@ -144,13 +149,14 @@ public:
             return {};
         }
         const size_t bytes = size_t{n} * 2;
-        // The encoded UTF-16 is little-endian: compare it with the names' own bytes only where
-        // they are little-endian too.
-        for (const QString& k :
-             QSysInfo::ByteOrder == QSysInfo::LittleEndian ? known : std::vector<QString>{}) {
-            if (static_cast<size_t>(k.size()) == n && std::memcmp(k.utf16(), at_, bytes) == 0) {
-                at_ += bytes;
-                return k;
+        // The encoded UTF-16 is little-endian, and so are the names' own bytes here.
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            for (const QString& k : known) {
+                if (static_cast<size_t>(k.size()) == n &&
+                    std::memcmp(k.constData(), at_, bytes) == 0) {
+                    at_ += bytes;
+                    return k;
+                }
             }
         }
         at_ -= sizeof(quint32);
