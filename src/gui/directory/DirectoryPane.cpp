@@ -4,7 +4,6 @@
 #include "directory/DirectoryTableModel.h"
 #include "model/UIUtil.h"
 #include "platform/directory/SqliteObjectContainer.h"
-#include "services/Diagnostics.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -28,12 +27,8 @@ DirectoryPane::~DirectoryPane() {
     if (m_delegate) {
         m_delegate->commitOpenEditor();
     }
-    if (m_managedObjectContext->hasChanges()) {
-        if (auto error = m_managedObjectContext->save()) {
-            diag(QStringLiteral("Unable to Save ") + entityName(m_entity) + QStringLiteral(": ") +
-                 error->text());
-        }
-    }
+    // A failure has been printed by the context; there is no window left to tell.
+    m_managedObjectContext->save();
 }
 
 ObjectContainer& DirectoryPane::persistentContainer() {
@@ -148,8 +143,6 @@ bool DirectoryPane::saveBeforeClosing() {
     if (!error) {
         return true;
     }
-    diag(QStringLiteral("Unable to Save ") + entityName(m_entity) + QStringLiteral(": ") +
-         error->text());
     const bool discard = uiUtil().dialogYesNo(
         tr("The %1 could not be saved.").arg(rowsLabel()),
         tr("%1.\n\nClose this window and discard your changes? Choose No to keep the window "
