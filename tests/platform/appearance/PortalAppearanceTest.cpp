@@ -190,6 +190,9 @@ TEST_F(DesktopAppearance, OnlyRealChangesAreAnnouncedAndAfterTheValueChanged) {
 TEST_F(DesktopAppearance, APortalThatStartsLaterIsFollowed) {
     appearance = std::make_unique<PortalAppearance>();
     ASSERT_FALSE(appearance->systemPrefersDark());
+    // The application's event loop runs by the time a portal starts; QtDBus delivers the
+    // session bus's messages only from then on.
+    QTest::qWait(100);
 
     ASSERT_TRUE(service.start());
     service.change(appearanceNs, colorScheme, 1);
