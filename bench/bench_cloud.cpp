@@ -53,7 +53,8 @@ WaitingMainQueue mainQueue;
 void fill(TaskManager& m, int n) {
     for (int i = 0; i < n; ++i) {
         const QDateTime day = QDateTime(QDate(2024, 1, 1), QTime(9, 0)).addDays(i % 365);
-        m.addTask({}, day, QStringLiteral("Task %1").arg(i), QStringLiteral("Description %1").arg(i),
+        m.addTask({}, day, QStringLiteral("Task %1").arg(i),
+                  QStringLiteral("Description %1").arg(i),
                   TaskColor::rgba((i % 10) / 10.0, 0.5, 0.25, 1.0), day.addDays(7), i % 2, i % 4,
                   QStringLiteral("Open"), QStringLiteral("Normal"), i % 5 == 0, 9, 0, 17, 30,
                   QStringLiteral("Client %1").arg(i % 50), QStringLiteral("Member %1").arg(i % 8));

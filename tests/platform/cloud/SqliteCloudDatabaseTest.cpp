@@ -20,7 +20,9 @@ CloudQuery byKey(const QString& key) {
     return CloudQuery{QStringLiteral("Task"), CloudPredicate::equals(QStringLiteral("key"), key)};
 }
 
-CloudQuery everyTask() { return CloudQuery{QStringLiteral("Task"), CloudPredicate::truePredicate()}; }
+CloudQuery everyTask() {
+    return CloudQuery{QStringLiteral("Task"), CloudPredicate::truePredicate()};
+}
 
 QStringList namesOf(const QList<CloudRecord>& records) {
     QStringList names;
@@ -131,8 +133,17 @@ TEST_F(SqliteStore, SavingAnExistingRecordUpdatesItInPlace) {
 
 TEST_F(SqliteStore, KeysWithSqlMetacharactersMatchOnlyThemselves) {
     SqliteCloudDatabase db(path);
-    const QStringList keys = {"O'Brien",  "100%", "%",  "_",  "a_c", "abc", "' OR '1'='1",
-                              "x'); DROP TABLE records; --", "semi;colon", "back\\slash", ""};
+    const QStringList keys = {"O'Brien",
+                              "100%",
+                              "%",
+                              "_",
+                              "a_c",
+                              "abc",
+                              "' OR '1'='1",
+                              "x'); DROP TABLE records; --",
+                              "semi;colon",
+                              "back\\slash",
+                              ""};
     for (qsizetype i = 0; i < keys.size(); ++i) {
         ASSERT_FALSE(saveNow(db, note(QStringLiteral("R%1").arg(i), keys[i])).error);
     }
