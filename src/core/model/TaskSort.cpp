@@ -88,51 +88,67 @@ quint64 orderedBits(qint64 value) {
     return static_cast<quint64>(value) ^ (quint64(1) << 63);
 }
 
-// A point in time as milliseconds since the epoch. For local times the time zone's offset is
-// looked up once per calendar day, since asking the system for every task makes a sort slow; on
-// a day whose offset changes (a daylight saving switch) every time asks for itself.
+// A point in time as milliseconds since the epoch. Asking the system's time zone for every task
+// makes a sort slow (each question may even read the zone file again), so for local times the
+// offset from UTC is asked once per week: when the first moment of a week and that of the next
+// have the same offset, it holds throughout the week (zones do not switch twice within a week).
+// In a week with a switch each day is looked at, and on the day of the switch every time asks
+// for itself.
 class EpochMSecs {
 public:
     qint64 operator()(const QDateTime& moment) {
         if (moment.timeSpec() != Qt::LocalTime || !moment.isValid()) {
             return moment.toMSecsSinceEpoch();
         }
-        const QDate day = moment.date();
-        const qint64 dayNumber = day.toJulianDay() - epochDay;
-        if (dayNumber < -maxDays || dayNumber > maxDays) {
+        const qint64 day = moment.date().toJulianDay() - epochDay;
+        if (day < -maxDays || day > maxDays) {
             return moment.toMSecsSinceEpoch();
         }
-        if (dayNumber != lastDay_) {
-            auto it = offsets_.constFind(dayNumber);
-            if (it == offsets_.constEnd()) {
-                it = offsets_.insert(dayNumber, fixedOffset(day));
-            }
-            lastDay_ = dayNumber;
-            lastOffset_ = *it;
-        }
-        if (lastOffset_ == offsetVaries) {
+        const int offset = offsetOfDay(day);
+        if (offset == varies) {
             return moment.toMSecsSinceEpoch();
         }
-        return dayNumber * msecsPerDay + moment.time().msecsSinceStartOfDay() -
-               static_cast<qint64>(lastOffset_) * 1000;
+        return day * msecsPerDay + moment.time().msecsSinceStartOfDay() -
+               static_cast<qint64>(offset) * 1000;
     }
 
 private:
-    static int fixedOffset(QDate day) {
-        const QDateTime first = day.startOfDay();
-        const QDateTime last = day.endOfDay();
-        if (!first.isValid() || !last.isValid() || first.date() != day ||
-            first.offsetFromUtc() != last.offsetFromUtc()) {
-            return offsetVaries;
+    // The offset that holds through the whole day (days counted from 1970-01-01), or `varies`.
+    int offsetOfDay(qint64 day) {
+        if (day == lastDay_) {
+            return lastOffset_;
         }
-        return first.offsetFromUtc();
+        const qint64 week = day >= 0 ? day / 7 : -((-day + 6) / 7);
+        auto it = weeks_.constFind(week);
+        if (it == weeks_.constEnd()) {
+            it = weeks_.insert(week, sameOffset(week * 7, week * 7 + 7));
+        }
+        lastDay_ = day;
+        lastOffset_ = *it != varies ? *it : sameOffset(day, day + 1);
+        return lastOffset_;
+    }
+
+    // The offset of the first moment of `from` when the first moment of `to` has it too.
+    int sameOffset(qint64 from, qint64 to) {
+        const int first = startOffset(from);
+        return first != varies && first == startOffset(to) ? first : varies;
+    }
+
+    int startOffset(qint64 day) {
+        auto it = starts_.constFind(day);
+        if (it == starts_.constEnd()) {
+            const QDateTime start = QDate::fromJulianDay(day + epochDay).startOfDay();
+            it = starts_.insert(day, start.isValid() ? start.offsetFromUtc() : varies);
+        }
+        return *it;
     }
 
     static constexpr qint64 epochDay = 2440588; // 1970-01-01
     static constexpr qint64 msecsPerDay = 86400000;
     static constexpr qint64 maxDays = 100000000;
-    static constexpr int offsetVaries = std::numeric_limits<int>::min();
-    QHash<qint64, int> offsets_;
+    static constexpr int varies = std::numeric_limits<int>::min();
+    QHash<qint64, int> weeks_;
+    QHash<qint64, int> starts_;
     qint64 lastDay_ = std::numeric_limits<qint64>::min();
     int lastOffset_ = 0;
 };

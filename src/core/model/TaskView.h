@@ -3,6 +3,7 @@
 #include "model/task.h"
 
 #include <QList>
+#include <compare>
 #include <cstddef>
 #include <iterator>
 #include <vector>
