@@ -310,7 +310,9 @@ private:
         constexpr size_t ahead = 8;
         for (size_t i = 0; i < entries_.size(); ++i) {
             if (i + ahead < entries_.size()) {
-                __builtin_prefetch(bytesOf(entries_[i + ahead]) + depth);
+                const TextEntry& next = entries_[i + ahead];
+                __builtin_prefetch(bytesOf(next) + depth);
+                __builtin_prefetch(bytesOf(next) + next.length);
             }
             TextEntry& e = entries_[i];
             const size_t left = e.length > depth ? e.length - depth : 0;
@@ -471,7 +473,9 @@ std::vector<qsizetype> sortedOrder(const QList<task>& list, Column column, bool 
         constexpr qsizetype ahead = 16;
         for (qsizetype i = 0; i < n; ++i) {
             if (i + ahead < n) {
-                __builtin_prefetch(field(tasks[i + ahead]).constData());
+                const QString& next = field(tasks[i + ahead]);
+                __builtin_prefetch(next.constData());
+                __builtin_prefetch(next.constData() + next.size());
             }
             keys.add(field(tasks[i]), i);
         }
