@@ -1,13 +1,10 @@
 #include "model/TaskManager.h"
 
 #include "model/CalendarDay.h"
-#include "services/MainQueue.h"
 #include "services/Services.h"
 #include "services/SharePresenter.h"
 
 #include <QLocale>
-#include <QObject>
-#include <QPointer>
 
 namespace quenzo {
 
@@ -51,16 +48,7 @@ void TaskManager::shareSelected(QObject* sender) {
     }
     const QString text =
         shareText(fullList()[selected], getMessageTitle(), getMessageFooter(), newKey());
-    // The share menu opens once the action that asked has returned, at the control that asked.
-    // Should that control be gone by then, its menu goes with it.
-    const QPointer<QObject> anchor(sender);
-    const bool anchored = sender != nullptr;
-    Services::mainQueue().post([text, anchor, anchored] {
-        if (anchored && anchor.isNull()) {
-            return;
-        }
-        Services::share().share(text, anchor.data());
-    });
+    Services::share().share(text, sender);
 }
 
 } // namespace quenzo

@@ -1,4 +1,3 @@
-#include "ManualMainQueue.h"
 #include "TaskFixtures.h"
 #include "services/MemoryPreferences.h"
 #include "services/Services.h"
@@ -7,12 +6,10 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
-#include <memory>
 
 using namespace quenzo;
 using quenzo::test::add;
 using quenzo::test::at;
-using quenzo::test::ManualMainQueue;
 
 namespace {
 
@@ -53,7 +50,6 @@ protected:
 
     MemoryPreferences prefs;
     RecordingSharePresenter presenter;
-    ManualMainQueue queue;
     TaskManager mgr;
     QObject button;
 };
@@ -97,7 +93,7 @@ TEST(ShareText, DatesAreTheirDayHere) {
     EXPECT_TRUE(TaskManager::shareText(t, "", "", "M").contains("Start Date: 3/5/24\n"));
 }
 
-TEST_F(Sharing, TheSelectedTaskIsSharedAfterTheActionReturned) {
+TEST_F(Sharing, TheSelectedTaskIsHandedToThePresenterWithItsSender) {
     mgr.setMessageTitle("Title");
     mgr.setMessageFooter("Footer");
     add(mgr, {.key = "other", .name = "Other"});
@@ -105,9 +101,6 @@ TEST_F(Sharing, TheSelectedTaskIsSharedAfterTheActionReturned) {
     mgr.setSelected(sample.key);
 
     mgr.shareSelected(&button);
-    EXPECT_TRUE(presenter.shares.isEmpty());
-    EXPECT_EQ(queue.drain(), 1);
-
     ASSERT_EQ(presenter.shares.size(), 1);
     EXPECT_EQ(presenter.shares[0].sender, &button);
     const QString text = presenter.shares[0].text;
@@ -123,7 +116,6 @@ TEST_F(Sharing, TwoSharesDifferOnlyInTheMessageKey) {
     mgr.setSelected(sample.key);
     mgr.shareSelected(&button);
     mgr.shareSelected(&button);
-    queue.drain();
 
     ASSERT_EQ(presenter.shares.size(), 2);
     EXPECT_NE(presenter.shares[0].text, presenter.shares[1].text);
@@ -139,7 +131,6 @@ TEST_F(Sharing, DuringASearchTheSelectedTaskOfTheFullListIsShared) {
     mgr.setSelected(sample.key);
 
     mgr.shareSelected(&button);
-    queue.drain();
     ASSERT_EQ(presenter.shares.size(), 1);
     EXPECT_TRUE(presenter.shares[0].text.contains("Schedule: Roof repair\n"));
 }
@@ -148,16 +139,5 @@ TEST_F(Sharing, NothingIsSharedWithoutASelection) {
     add(mgr, sample);
     mgr.selected = -1;
     mgr.shareSelected(&button);
-    EXPECT_EQ(queue.pending(), 0u);
-    EXPECT_TRUE(presenter.shares.isEmpty());
-}
-
-TEST_F(Sharing, ButtonGoneBeforeTheMenuOpensTakesTheShareWithIt) {
-    add(mgr, sample);
-    mgr.setSelected(sample.key);
-    auto transient = std::make_unique<QObject>();
-    mgr.shareSelected(transient.get());
-    transient.reset();
-    queue.drain();
     EXPECT_TRUE(presenter.shares.isEmpty());
 }
