@@ -6,6 +6,7 @@
 namespace quenzo {
 
 class TaskManager;
+class TaskFileReader;
 
 // The task file "quvixlist.txt": one record per task, rewritten whole after every change.
 //
@@ -51,6 +52,10 @@ private:
     // Notes that the original must be kept before the next write. The name it will be kept as
     // when the user is still to be told; empty when an earlier read noted it already.
     std::optional<QString> keepBeforeWrite();
+    // Adds the records of the open file; false, with nothing added, when it turns out
+    // unreadable or not UTF-8 text.
+    bool parse(TaskFileReader& reader, TaskManager& manager, bool dark);
+    void unreadable(const QString& why);
     void writeFailed(const QString& reason);
 
     QString path_;

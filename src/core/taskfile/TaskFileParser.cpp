@@ -4,51 +4,106 @@
 #include "taskfile/DateText.h"
 #include "taskfile/IntegerText.h"
 #include "taskfile/NumberText.h"
+#include "taskfile/SeparatorSearch.h"
 #include "taskfile/TaskFileFormat.h"
 #include "taskfile/TaskFileLayout.h"
 
 namespace quenzo {
 
+namespace {
+
+constexpr qsizetype daySlots = 100 * 12 * 31;
+
+// A quick hash of a short text; qHash is built for long ones.
+size_t textHash(QStringView text) {
+    size_t hash = static_cast<size_t>(text.size());
+    for (const QChar c : text) {
+        hash = hash * 31 + c.unicode();
+    }
+    return hash ^ (hash >> 17);
+}
+
+} // namespace
+
+QString TaskFileParser::SharedTexts::text(QStringView field) {
+    if (slots_.empty()) {
+        slots_.resize(slotCount);
+    }
+    const size_t hash = textHash(field);
+    for (size_t probe = 0, i = hash % slotCount; probe < slotCount;
+         ++probe, i = (i + 1) % slotCount) {
+        Slot& slot = slots_[i];
+        if (!slot.used) {
+            QString made = field.toString();
+            if (used_ < maxUsed) {
+                slot = Slot{hash, true, made};
+                ++used_;
+            }
+            return made;
+        }
+        if (slot.hash == hash && QStringView(slot.text) == field) {
+            return slot.text;
+        }
+    }
+    return field.toString();
+}
+
+TaskFileParser::TaskFileParser(TaskManager& manager, bool dark)
+    : manager_(manager)
+    , dark_(dark) {}
+
+void TaskFileParser::reserve(qsizetype records) {
+    QList<task>& list = manager_.fullList();
+    list.reserve(list.size() + records);
+}
+
+void TaskFileParser::parse(QStringView text) {
+    const char16_t* const chars = text.utf16();
+    constexpr char16_t field = TaskFileFormat::separatorFieldsFile.unicode();
+    constexpr char16_t row = TaskFileFormat::separatorRowsFile.unicode();
+    qsizetype from = 0;
+    fields_.clear();
+    SeparatorSearch::forEach(chars, text.size(), field, row, [&](qsizetype at) {
+        fields_.append(QStringView(chars + from, at - from));
+        from = at + 1;
+        if (chars[at] == row) {
+            parseRecord();
+            fields_.clear();
+        }
+    });
+    // What follows the last "^" is no record.
+    fields_.clear();
+}
+
 TaskFileParseResult TaskFileParser::splitStringFile(QStringView joinedStr, TaskManager& manager,
                                                     bool dark) {
     TaskFileParser parser(manager, dark);
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = joinedStr.indexOf(TaskFileFormat::separatorRowsFile, start);
-        if (end < 0) {
-            break;
-        }
-        parser.parseRecord(joinedStr.sliced(start, end - start));
-        start = end + 1;
-    }
+    parser.reserve(joinedStr.count(TaskFileFormat::separatorRowsFile));
+    parser.parse(joinedStr);
     return parser.result_;
 }
 
 QDateTime TaskFileParser::dayStart(QStringView text) {
-    const std::optional<QDate> day = DateText::parse(text);
-    if (!day) {
+    const std::optional<DateText::Parts> parts = DateText::parseParts(text);
+    if (!parts || parts->month < 1 || parts->month > 12 || parts->day < 1 || parts->day > 31) {
         return {};
     }
-    const qint64 julianDay = day->toJulianDay();
-    auto it = dayStarts_.constFind(julianDay);
-    if (it == dayStarts_.constEnd()) {
-        it = dayStarts_.insert(julianDay, day->startOfDay());
+    if (dayStarts_.isEmpty()) {
+        dayStarts_.resize(daySlots);
     }
-    return *it;
+    QDateTime& start =
+        dayStarts_[((parts->year - 2000) * 12 + parts->month - 1) * 31 + parts->day - 1];
+    if (!start.isValid()) {
+        const QDate day(parts->year, parts->month, parts->day);
+        if (!day.isValid()) {
+            return {};
+        }
+        start = day.startOfDay();
+    }
+    return start;
 }
 
-void TaskFileParser::parseRecord(QStringView record) {
-    fields_.clear();
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = record.indexOf(TaskFileFormat::separatorFieldsFile, start);
-        if (end < 0) {
-            fields_.append(record.sliced(start));
-            break;
-        }
-        fields_.append(record.sliced(start, end - start));
-        start = end + 1;
-    }
+void TaskFileParser::parseRecord() {
     const qsizetype n = fields_.size();
     if (n < TaskFileFormat::minimumFields) {
         ++result_.tooFewFields;
@@ -82,10 +137,11 @@ void TaskFileParser::parseRecord(QStringView record) {
 
     manager_.addTask(layout.key ? fields_[12].toString() : QString(), date, fields_[1].toString(),
                      fields_[2].toString(), color, due, IntegerText::parse(fields_[8]).value_or(0),
-                     IntegerText::parse(fields_[9]).value_or(0), fields_[10].toString(),
-                     fields_[11].toString(), layout.hidden && fields_[13] == u"true", startHour,
-                     startMin, endHour, endMin, layout.people ? fields_[18].toString() : QString(),
-                     layout.people ? fields_[19].toString() : QString());
+                     IntegerText::parse(fields_[9]).value_or(0), statusNames_.text(fields_[10]),
+                     priorityNames_.text(fields_[11]), layout.hidden && fields_[13] == u"true",
+                     startHour, startMin, endHour, endMin,
+                     layout.people ? clients_.text(fields_[18]) : QString(),
+                     layout.people ? teamMembers_.text(fields_[19]) : QString());
     ++result_.added;
 }
 
