@@ -51,8 +51,8 @@ void fill(TaskManager& manager, int count) {
     }
 }
 
-// Gives the freed task list back, so that the next read meets the heap a starting application
-// has, not one full of freed small blocks waiting to be merged.
+// Gives freed memory back to the system, so that the next read meets fresh memory as a starting
+// application does.
 void freshHeap() {
 #if defined(__GLIBC__)
     malloc_trim(0);
@@ -76,8 +76,10 @@ QString writeTaskFile(const QTemporaryDir& dir, int count) {
     return path;
 }
 
-// Reading the file into a fresh task manager: open, decode, parse, add every task.
-void TaskFileRead(benchmark::State& state) {
+// Reading the file into a fresh task manager: open, decode, parse, add every task. With
+// `atStart` the heap is handed back between rounds, so that every round meets fresh memory as
+// the application does when it starts; without it the memory of the last round is reused.
+void readTaskFile(benchmark::State& state, bool atStart) {
     QTemporaryDir dir;
     const QString path = writeTaskFile(dir, static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -89,10 +91,19 @@ void TaskFileRead(benchmark::State& state) {
         benchmark::DoNotOptimize(manager->tasks.size());
         state.PauseTiming();
         manager.reset();
-        freshHeap();
+        if (atStart) {
+            freshHeap();
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void TaskFileRead(benchmark::State& state) {
+    readTaskFile(state, false);
+}
+void TaskFileReadAtStart(benchmark::State& state) {
+    readTaskFile(state, true);
 }
 
 // The parse alone, on text already in memory.
@@ -110,7 +121,6 @@ void TaskFileParse(benchmark::State& state) {
         benchmark::DoNotOptimize(manager->tasks.size());
         state.PauseTiming();
         manager.reset();
-        freshHeap();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -140,6 +150,7 @@ void TaskFileFormat(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(TaskFileRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(TaskFileReadAtStart)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TaskFileParse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TaskFileWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TaskFileFormat)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <limits>
 #include <string_view>
@@ -64,32 +65,51 @@ bool plainAscii(char16_t c) {
            c != TaskFileFormat::separatorRowsFile.unicode();
 }
 
+#if defined(__SSE2__)
+// Whether eight characters are all plain ASCII other than the separators.
+bool plainBlock(__m128i block) {
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i fields = _mm_set1_epi16(static_cast<short>(u'|'));
+    const __m128i rows = _mm_set1_epi16(static_cast<short>(u'^'));
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, fields), _mm_cmpeq_epi16(block, rows)),
+                     _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(block, high), _mm_setzero_si128()),
+                                   _mm_set1_epi32(-1)));
+    return _mm_movemask_epi8(special) == 0;
+}
+#endif
+
 // Writes a text field; needs room for three bytes a UTF-16 unit.
 char* writeText(const QString& text, char* out) {
     const char16_t* const chars = QStringView(text).utf16();
     const qsizetype size = text.size();
     qsizetype i = 0;
 #if defined(__SSE2__)
-    // Eight characters at once while they are plain ASCII other than the separators.
-    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i fields = _mm_set1_epi16(static_cast<short>(u'|'));
-    const __m128i rows = _mm_set1_epi16(static_cast<short>(u'^'));
+    // Eight characters at once while they are plain ASCII, one byte each.
+    char* const begin = out;
+    bool oneToOne = true;
     while (i + 8 <= size) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi16(block, fields), _mm_cmpeq_epi16(block, rows)),
-            _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(block, high), _mm_setzero_si128()),
-                          _mm_set1_epi32(-1)));
-        if (_mm_movemask_epi8(special) == 0) {
+        if (plainBlock(block)) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(block, block));
             out += 8;
             i += 8;
             continue;
         }
+        oneToOne = false;
         const qsizetype blockEnd = i + 8;
         while (i < blockEnd) {
             i = plainAscii(chars[i]) ? (*out++ = static_cast<char>(chars[i]), i + 1)
                                      : encodeOne(chars, i, size, out);
+        }
+    }
+    // The last few characters as the last eight, overlapping what is written already.
+    if (i < size && oneToOne && size >= 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + size - 8));
+        if (plainBlock(block)) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(begin + size - 8),
+                             _mm_packus_epi16(block, block));
+            return begin + size;
         }
     }
 #endif
@@ -98,10 +118,6 @@ char* writeText(const QString& text, char* out) {
                                  : encodeOne(chars, i, size, out);
     }
     return out;
-}
-
-char* writeNumber(double value, char* out) {
-    return out + NumberText::format(value, out);
 }
 
 char* writeInteger(qint64 value, char* out) {
@@ -131,6 +147,7 @@ private:
         return bytes_.data() + used_;
     }
     char* writeDate(const QDateTime& dateTime, char* out);
+    char* writeNumber(double value, char* out);
 
     struct DayText {
         qint64 julianDay = std::numeric_limits<qint64>::min();
@@ -138,10 +155,29 @@ private:
     };
     static constexpr size_t dayCount = 1024;
 
+    struct NumberSlot {
+        quint64 bits = 0;
+        int length = 0; // none yet
+        char text[NumberText::maxLength + 2];
+    };
+    static constexpr size_t numberCount = 256;
+
     QByteArray bytes_;
     qsizetype used_ = 0;
     std::vector<DayText> days_ = std::vector<DayText>(dayCount);
+    std::vector<NumberSlot> numbers_ = std::vector<NumberSlot>(numberCount);
 };
+
+char* RecordBytes::writeNumber(double value, char* out) {
+    // Colours repeat from task to task: the texts of recent components are kept by their bits.
+    const quint64 bits = std::bit_cast<quint64>(value);
+    NumberSlot& known = numbers_[(bits ^ (bits >> 29) ^ (bits >> 47)) % numberCount];
+    if (known.length == 0 || known.bits != bits) {
+        known.length = NumberText::format(value, known.text);
+        known.bits = bits;
+    }
+    return std::copy(known.text, known.text + known.length, out);
+}
 
 char* RecordBytes::writeDate(const QDateTime& dateTime, char* out) {
     // A task without a valid date would be skipped when read back; it keeps today instead.
