@@ -2,7 +2,6 @@
 #include "services/Diagnostics.h"
 #include "taskfile/TaskFile.h"
 #include "taskfile/TaskFileParser.h"
-#include "taskfile/TaskFileWriter.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -138,22 +137,12 @@ void TaskFileWrite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The text of the list alone, without the file.
-void TaskFileFormat(benchmark::State& state) {
-    const TaskManager& manager = filled(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(TaskFileWriter::format(manager.tasks, false));
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 } // namespace
 
 BENCHMARK(TaskFileRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TaskFileReadAtStart)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TaskFileParse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TaskFileWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(TaskFileFormat)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setDiagnosticsEnabled(false);

@@ -20,6 +20,18 @@ std::optional<qint64> parse(QStringView text) {
     if (pos == text.size()) {
         return std::nullopt;
     }
+    // Up to eighteen digits cannot overflow.
+    if (text.size() - pos <= 18) {
+        qint64 value = 0;
+        for (; pos < text.size(); ++pos) {
+            const char16_t c = text[pos].unicode();
+            if (c < u'0' || c > u'9') {
+                return std::nullopt;
+            }
+            value = value * 10 + (c - u'0');
+        }
+        return negative ? -value : value;
+    }
     // Gathered as a negative number, whose range reaches one further than the positive one.
     qint64 value = 0;
     constexpr qint64 lowest = std::numeric_limits<qint64>::min();

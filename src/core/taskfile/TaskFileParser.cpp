@@ -83,24 +83,25 @@ TaskFileParseResult TaskFileParser::splitStringFile(QStringView joinedStr, TaskM
     return parser.result_;
 }
 
-QDateTime TaskFileParser::dayStart(QStringView text) {
+const QDateTime* TaskFileParser::dayStart(QStringView text) {
     const std::optional<DateText::Parts> parts = DateText::parseParts(text);
     if (!parts || parts->month < 1 || parts->month > 12 || parts->day < 1 || parts->day > 31) {
-        return {};
+        return nullptr;
     }
-    if (dayStarts_.isEmpty()) {
+    if (dayStarts_.empty()) {
         dayStarts_.resize(daySlots);
     }
-    QDateTime& start =
+    DayStart& slot =
         dayStarts_[((parts->year - 2000) * 12 + parts->month - 1) * 31 + parts->day - 1];
-    if (!start.isValid()) {
+    if (!slot.known) {
         const QDate day(parts->year, parts->month, parts->day);
         if (!day.isValid()) {
-            return {};
+            return nullptr;
         }
-        start = day.startOfDay();
+        slot.start = day.startOfDay();
+        slot.known = true;
     }
-    return start;
+    return &slot.start;
 }
 
 void TaskFileParser::parseRecord() {
@@ -109,9 +110,9 @@ void TaskFileParser::parseRecord() {
         ++result_.tooFewFields;
         return;
     }
-    const QDateTime date = dayStart(fields_[0]);
-    const QDateTime due = dayStart(fields_[7]);
-    if (!date.isValid() || !due.isValid()) {
+    const QDateTime* const date = dayStart(fields_[0]);
+    const QDateTime* const due = dayStart(fields_[7]);
+    if (!date || !due) {
         ++result_.unreadableDate;
         return;
     }
@@ -135,8 +136,8 @@ void TaskFileParser::parseRecord() {
     const qint64 endHour = time(16, manager_.defaultEndHour);
     const qint64 endMin = time(17, manager_.defaultEndMin);
 
-    manager_.addTask(layout.key ? fields_[12].toString() : QString(), date, fields_[1].toString(),
-                     fields_[2].toString(), color, due, IntegerText::parse(fields_[8]).value_or(0),
+    manager_.addTask(layout.key ? fields_[12].toString() : QString(), *date, fields_[1].toString(),
+                     fields_[2].toString(), color, *due, IntegerText::parse(fields_[8]).value_or(0),
                      IntegerText::parse(fields_[9]).value_or(0), statusNames_.text(fields_[10]),
                      priorityNames_.text(fields_[11]), layout.hidden && fields_[13] == u"true",
                      startHour, startMin, endHour, endMin,

@@ -65,8 +65,8 @@ private:
 
     // The record whose fields are in fields_.
     void parseRecord();
-    // The start of the local day a date text names; invalid when it names none.
-    QDateTime dayStart(QStringView text);
+    // The start of the local day a date text names; null when it names none.
+    const QDateTime* dayStart(QStringView text);
 
     TaskManager& manager_;
     const bool dark_;
@@ -74,7 +74,11 @@ private:
     QVarLengthArray<QStringView, 24> fields_;
     // Finding the start of a local day is not cheap and many records share a day: one slot for
     // each month and day of the hundred years a date text can name.
-    QList<QDateTime> dayStarts_;
+    struct DayStart {
+        QDateTime start;
+        bool known = false;
+    };
+    std::vector<DayStart> dayStarts_;
     SharedTexts statusNames_;
     SharedTexts priorityNames_;
     SharedTexts clients_;
