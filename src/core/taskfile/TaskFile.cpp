@@ -39,7 +39,7 @@ bool TaskFile::read(TaskManager& manager) {
     bool readable = true;
     switch (reader.open()) {
     case TaskFileReader::State::Missing:
-        keep_.reset();
+        keptPath_.reset();
         diag(QStringLiteral("Task File Read: no file ") + path_);
         break;
     case TaskFileReader::State::Unreadable:
@@ -120,7 +120,7 @@ bool TaskFile::parse(TaskFileReader& reader, TaskManager& manager, bool dark) {
              .arg(parsed.added)
              .arg(parsed.skipped()));
     if (parsed.skipped() == 0) {
-        keep_.reset();
+        keptPath_.reset();
         return true;
     }
     diag(QStringLiteral("Task File Skipped: fewer than 12 fields %1 unreadable date %2")
@@ -145,11 +145,11 @@ bool TaskFile::parse(TaskFileReader& reader, TaskManager& manager, bool dark) {
 
 std::optional<QString> TaskFile::keepBeforeWrite() {
     // Read again before any write: the same original is still to be kept and the user knows.
-    if (keep_) {
+    if (keptPath_) {
         return std::nullopt;
     }
-    keep_ = Keep{UnreadableFileKeeper::keptName(path_, QDateTime::currentDateTime())};
-    return keep_->keptPath;
+    keptPath_ = UnreadableFileKeeper::keptName(path_, QDateTime::currentDateTime());
+    return keptPath_;
 }
 
 bool TaskFile::write(const TaskManager& manager) {
@@ -157,19 +157,19 @@ bool TaskFile::write(const TaskManager& manager) {
         writeFailed(QStringLiteral("no documents folder was found"));
         return false;
     }
-    if (keep_) {
+    if (keptPath_) {
         const QFileInfo original(path_);
         if (original.exists()) {
             QString error;
-            if (!UnreadableFileKeeper::keep(path_, keep_->keptPath, &error)) {
+            if (!UnreadableFileKeeper::keep(path_, *keptPath_, &error)) {
                 writeFailed(QStringLiteral("the existing file could not be kept as \"%1\" (%2), "
                                            "so it was left as it is")
-                                .arg(keep_->keptPath, error));
+                                .arg(*keptPath_, error));
                 return false;
             }
-            diag(QStringLiteral("Task File Kept: ") + keep_->keptPath);
+            diag(QStringLiteral("Task File Kept: ") + *keptPath_);
         }
-        keep_.reset();
+        keptPath_.reset();
     }
 
     const QList<task>& tasks = manager.fullList();

@@ -12,7 +12,8 @@ class TaskFileReader;
 //
 // Colours: while the appearance is dark the colours held in the task lists are inverted, and the
 // file always holds the light-appearance values. A read holds them for the appearance it reads
-// in and remembers that in `invertedColors`; a write stores them back by that flag.
+// in and remembers that in `invertedColors`; a write stores them back by that flag and leaves it
+// as it is, since writing changes no held colour.
 //
 // A file that exists but cannot be decoded, or whose records could not all be used, is kept
 // beside as "<name>.unreadable-<yyyyMMdd-HHmmss>" before the first write replaces it, and the
@@ -44,11 +45,6 @@ public:
     bool lastWriteFailed() const { return lastWriteFailed_; }
 
 private:
-    // An original that must be kept beside before the next write replaces it.
-    struct Keep {
-        QString keptPath;
-    };
-
     // Notes that the original must be kept before the next write. The name it will be kept as
     // when the user is still to be told; empty when an earlier read noted it already.
     std::optional<QString> keepBeforeWrite();
@@ -62,7 +58,8 @@ private:
     bool invertedColors = false;
     bool lastWriteFailed_ = false;
     bool failureReported_ = false;
-    std::optional<Keep> keep_;
+    // Where an original that could not be wholly read is to be kept before the next write.
+    std::optional<QString> keptPath_;
 };
 
 } // namespace quenzo

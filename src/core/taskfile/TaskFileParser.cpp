@@ -8,6 +8,9 @@
 #include "taskfile/TaskFileFormat.h"
 #include "taskfile/TaskFileLayout.h"
 
+#include <algorithm>
+#include <new>
+
 namespace quenzo {
 
 namespace {
@@ -54,7 +57,11 @@ TaskFileParser::TaskFileParser(TaskManager& manager, bool dark)
 
 void TaskFileParser::reserve(qsizetype records) {
     QList<task>& list = manager_.fullList();
-    list.reserve(list.size() + records);
+    try {
+        list.reserve(list.size() + records);
+    } catch (const std::bad_alloc&) {
+        // Only room made ahead: the list still grows as records are added.
+    }
 }
 
 void TaskFileParser::parse(QStringView text) {
@@ -78,7 +85,9 @@ void TaskFileParser::parse(QStringView text) {
 TaskFileParseResult TaskFileParser::splitStringFile(QStringView joinedStr, TaskManager& manager,
                                                     bool dark) {
     TaskFileParser parser(manager, dark);
-    parser.reserve(joinedStr.count(TaskFileFormat::separatorRowsFile));
+    // A usable record has at least eleven "|" besides its "^".
+    parser.reserve(std::min(joinedStr.count(TaskFileFormat::separatorRowsFile),
+                            joinedStr.count(TaskFileFormat::separatorFieldsFile) / 11));
     parser.parse(joinedStr);
     return parser.result_;
 }

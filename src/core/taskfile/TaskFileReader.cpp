@@ -1,6 +1,7 @@
 #include "taskfile/TaskFileReader.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <string_view>
 
 namespace quenzo {
@@ -35,7 +36,8 @@ QString TaskFileReader::error() const {
 
 qsizetype TaskFileReader::countRecords() {
     QByteArray chunk(blockBytes, Qt::Uninitialized);
-    qsizetype count = 0;
+    qsizetype rows = 0;
+    qsizetype fields = 0;
     for (;;) {
         const qint64 got = file_.read(chunk.data(), chunk.size());
         if (got < 0) {
@@ -45,17 +47,15 @@ qsizetype TaskFileReader::countRecords() {
         if (got == 0) {
             break;
         }
-        const std::string_view text(chunk.constData(), static_cast<size_t>(got));
-        for (size_t at = text.find('^'); at != std::string_view::npos;
-             at = text.find('^', at + 1)) {
-            ++count;
-        }
+        rows += std::count(chunk.constData(), chunk.constData() + got, '^');
+        fields += std::count(chunk.constData(), chunk.constData() + got, '|');
     }
     if (!file_.seek(0)) {
         failed_ = true;
         return -1;
     }
-    return count;
+    // A usable record has at least eleven "|" besides its "^".
+    return std::min(rows, fields / 11);
 }
 
 bool TaskFileReader::fill() {

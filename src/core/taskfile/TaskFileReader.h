@@ -22,8 +22,8 @@ public:
 
     State open();
 
-    // The number of records (every "^") found by reading the file through once; the next block
-    // is then the first again. -1 when the file could not be read.
+    // At most how many usable records the file holds, found by reading it through once; the
+    // next block is then the first again. -1 when the file could not be read.
     qsizetype countRecords();
 
     // The next block, valid until the next call. False at the end, or when the file could not be

@@ -265,7 +265,11 @@ bool TaskFileWriter::saveToFile(const QString& path, const QList<task>& tasks, b
                                 QString* error, qint64* written) {
     const QFileInfo info(path);
     // Through a symbolic link the file it points to is replaced, as a write in place would.
-    const QFileInfo target(info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath());
+    QString targetPath = info.absoluteFilePath();
+    if (info.isSymLink()) {
+        targetPath = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+    }
+    const QFileInfo target(targetPath);
     const QString folder = target.absolutePath();
     if (!QDir().mkpath(folder)) {
         *error = QStringLiteral("the folder \"%1\" could not be created").arg(folder);

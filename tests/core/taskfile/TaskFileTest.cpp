@@ -476,3 +476,14 @@ TEST_F(TaskFileTest, ReplacingTheFileKeepsItsPermissionsAndItsLink) {
               QStringList{"tasks.txt"});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList{"quvixlist.txt"});
 }
+
+TEST_F(TaskFileTest, AFileOfSeparatorsOnlyGivesNoTasks) {
+    writeBytes(path, QByteArray(200000, '^') + QByteArray(300000, '|'));
+    TaskManager manager;
+
+    EXPECT_TRUE(TaskFile(path).read(manager));
+
+    EXPECT_TRUE(manager.tasks.isEmpty());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("200000 records ")));
+}
