@@ -6,6 +6,16 @@
 namespace quenzo::IntegerText {
 
 int format(qint64 value, char* out) {
+    // Hours, minutes, statuses and priorities: one or two digits.
+    if (value >= 0 && value < 100) {
+        if (value < 10) {
+            out[0] = static_cast<char>('0' + value);
+            return 1;
+        }
+        out[0] = static_cast<char>('0' + value / 10);
+        out[1] = static_cast<char>('0' + value % 10);
+        return 2;
+    }
     const std::to_chars_result r = std::to_chars(out, out + maxLength, value);
     return static_cast<int>(r.ptr - out);
 }

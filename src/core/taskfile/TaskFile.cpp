@@ -50,7 +50,10 @@ bool TaskFile::read(TaskManager& manager) {
         readable = parse(reader, manager, dark);
         break;
     }
-    manager.backupTasks = manager.tasks;
+    // During a search the records went to the full list, which must not become the hits.
+    if (!manager.isSearching()) {
+        manager.backupTasks = manager.tasks;
+    }
     return readable;
 }
 

@@ -29,9 +29,11 @@ public:
     const QString& path() const { return path_; }
 
     // Adds every usable record through manager.addTask, so that the records' times become the
-    // default times, then makes manager.backupTasks a copy of manager.tasks. Call it with no
-    // search active. A missing file is an empty list. False when the file exists but none of it
-    // could be read (it cannot be opened or is not UTF-8 text).
+    // default times, then makes manager.backupTasks a copy of manager.tasks (during a search,
+    // when the records go to the full list, it leaves both lists as they are). Colours are held
+    // for the appearance of the moment, which heldColorsInverted() then tells. A missing file is
+    // an empty list. False when the file exists but none of it could be read (it cannot be
+    // opened or is not UTF-8 text); the user is told once.
     bool read(TaskManager& manager);
 
     // Rewrites the file whole from manager.fullList(). False on failure (also when the folder

@@ -207,6 +207,20 @@ TEST_F(TaskFileTest, DuringASearchTheWholeListIsWritten) {
     EXPECT_EQ(keys(loaded.tasks), QStringList({"A", "B", "C"}));
 }
 
+TEST_F(TaskFileTest, ReadingDuringASearchAddsToTheFullList) {
+    useFixture(QStringLiteral("mixed-layouts.txt"));
+    TaskManager manager;
+    add(manager, QStringLiteral("A"), QStringLiteral("apple"));
+    add(manager, QStringLiteral("B"), QStringLiteral("banana"));
+    manager.setIsSearching(true);
+    manager.tasks = {manager.backupTasks[1]};
+
+    ASSERT_TRUE(TaskFile(path).read(manager));
+
+    EXPECT_EQ(keys(manager.tasks), QStringList{"B"});
+    EXPECT_EQ(manager.backupTasks.size(), 8);
+}
+
 TEST_F(TaskFileTest, DarkAppearanceKeepsTheStoredComponents) {
     useFixture(QStringLiteral("colours.txt"));
     setDark(true);

@@ -138,8 +138,13 @@ TEST(IntegerText, ReadsDecimalIntegersOnly) {
         EXPECT_EQ(IntegerText::parse(QStringView(c.text)), c.value)
             << QString::fromUtf16(c.text).toStdString();
     }
-    char text[IntegerText::maxLength];
-    EXPECT_EQ(QLatin1StringView(text, IntegerText::format(min, text)), "-9223372036854775808");
+    for (const qint64 value :
+         {qint64(0), qint64(7), qint64(10), qint64(99), qint64(100), qint64(-5), max, min}) {
+        char text[IntegerText::maxLength];
+        const QLatin1StringView written(text, IntegerText::format(value, text));
+        EXPECT_EQ(written, QByteArray::number(value));
+        EXPECT_EQ(IntegerText::parse(QString(written)), value);
+    }
 }
 
 TEST(DateText, WritesTheLocalDayAsMonthDayYear) {
