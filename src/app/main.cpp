@@ -4,6 +4,8 @@
 #include "platform/QSettingsPreferences.h"
 #include "platform/QtMainQueue.h"
 #include "platform/SecretServiceCredentialStore.h"
+#include "platform/cloud/SqliteCloudDatabase.h"
+#include "services/DocumentsFolder.h"
 #include "services/Services.h"
 
 #include <QApplication>
@@ -24,6 +26,12 @@ int main(int argc, char* argv[]) {
     quenzo::PortalAppearance appearance;
     quenzo::Services::setAppearance(&appearance);
     quenzo::installGuiServices();
+    // Declared after the main queue: its worker hands answers to it until shut down.
+    const QString dataFolder = quenzo::applicationDataFolder();
+    quenzo::SqliteCloudDatabase cloudDatabase(
+        dataFolder.isEmpty() ? QString()
+                             : dataFolder + u'/' + quenzo::SqliteCloudDatabase::fileName);
+    quenzo::Services::setCloudDatabase(&cloudDatabase);
 
     int rc = 0;
     {
@@ -35,6 +43,8 @@ int main(int argc, char* argv[]) {
 
     // Nothing may run or sound once the application object is gone.
     mainQueue.shutdown();
+    cloudDatabase.shutdown();
+    quenzo::Services::setCloudDatabase(nullptr);
     quenzo::uiUtil().releaseSound();
     quenzo::Services::setAppearance(nullptr);
     quenzo::Services::setMainQueue(nullptr);
