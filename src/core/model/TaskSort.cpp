@@ -602,18 +602,11 @@ void TaskManager::sort(const SortDescriptor& sortDescriptor) {
     if (viewOnTasks) {
         view.source_ = QList<task>();
     }
-    if (tasks.isDetached()) {
-        permute(tasks, order);
-    } else {
-        // Still shared with another list (such as the backup made when the file was read),
-        // which keeps its order: copy.
-        QList<task> sorted;
-        sorted.reserve(n);
-        for (qsizetype i : order) {
-            sorted.append(tasks.at(i));
-        }
-        tasks = std::move(sorted);
-    }
+    // A list still shared with another one (such as the backup made when the file was read,
+    // which keeps its order) is copied first, in its own order, which reads the tasks' texts one
+    // after another; then the tasks move to their places.
+    tasks.detach();
+    permute(tasks, order);
 
     if (viewOnTasks) {
         std::vector<qsizetype> newPlace(static_cast<size_t>(n));
