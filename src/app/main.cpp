@@ -1,6 +1,8 @@
 #include "model/UIUtil.h"
 #include "platform/QSettingsPreferences.h"
 #include "platform/QtMainQueue.h"
+#include "platform/cloud/SqliteCloudDatabase.h"
+#include "services/DocumentsFolder.h"
 #include "services/Services.h"
 
 #include <QApplication>
@@ -15,6 +17,12 @@ int main(int argc, char* argv[]) {
     quenzo::QtMainQueue mainQueue;
     quenzo::Services::setPreferences(&preferences);
     quenzo::Services::setMainQueue(&mainQueue);
+    // Declared after the main queue: its worker hands answers to it until shut down.
+    const QString dataFolder = quenzo::applicationDataFolder();
+    quenzo::SqliteCloudDatabase cloudDatabase(
+        dataFolder.isEmpty() ? QString()
+                             : dataFolder + u'/' + quenzo::SqliteCloudDatabase::fileName);
+    quenzo::Services::setCloudDatabase(&cloudDatabase);
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Quenzo"));
@@ -22,6 +30,8 @@ int main(int argc, char* argv[]) {
     const int rc = app.exec();
 
     mainQueue.shutdown();
+    cloudDatabase.shutdown();
+    quenzo::Services::setCloudDatabase(nullptr);
     quenzo::uiUtil().releaseSound();
     return rc;
 }
