@@ -1,3 +1,5 @@
+#include "mainwindow/AppDelegate.h"
+#include "mainwindow/ViewController.h"
 #include "model/UIUtil.h"
 #include "platform/QSettingsPreferences.h"
 #include "platform/QtMainQueue.h"
@@ -6,7 +8,6 @@
 #include "services/Services.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -24,9 +25,12 @@ int main(int argc, char* argv[]) {
                              : dataFolder + u'/' + quenzo::SqliteCloudDatabase::fileName);
     quenzo::Services::setCloudDatabase(&cloudDatabase);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quenzo"));
+    quenzo::AppDelegate appDelegate;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [&appDelegate] { appDelegate.applicationWillTerminate(); });
+    quenzo::ViewController window;
     window.show();
+    appDelegate.applicationDidFinishLaunching();
     const int rc = app.exec();
 
     mainQueue.shutdown();
