@@ -73,7 +73,7 @@ ViewController::ViewController(QWidget* parent, std::optional<QString> taskFileP
     tblView->setModel(model_);
     tblView->setItemDelegate(new GridLineDelegate(tblView));
     QHeaderView* header = tblView->horizontalHeader();
-    const int widths[TaskTableModel::ColumnCount] = {80, 60, 60, 170, 120, 120, 200, 90, 90, 80, 290};
+    const int widths[TaskTableModel::ColumnCount] = {80, 55, 55, 150, 110, 110, 180, 80, 80, 80, 280};
     for (int column = 0; column < TaskTableModel::ColumnCount; ++column) {
         header->resizeSection(column, widths[column]);
     }
