@@ -7,8 +7,8 @@ namespace quenzo {
 
 QColor GridLineDelegate::lineColor(const QStyleOptionViewItem& option) {
     const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    return QColor::fromRgba(
-        static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+    return QColor::fromRgba(static_cast<QRgb>(
+        style->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
 }
 
 void GridLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

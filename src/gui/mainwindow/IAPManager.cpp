@@ -45,8 +45,8 @@ bool skipValue(QXmlStreamReader& reader) {
 std::optional<QStringList> parseProductIDs(const QByteArray& bytes, QString* error) {
     QXmlStreamReader reader(bytes);
     QStringList ids;
-    bool ok = reader.readNextStartElement() && reader.name() == u"plist" &&
-              reader.readNextStartElement();
+    bool ok =
+        reader.readNextStartElement() && reader.name() == u"plist" && reader.readNextStartElement();
     if (ok && reader.name() == u"array") {
         bool allStrings = true;
         while (ok && reader.readNextStartElement()) {

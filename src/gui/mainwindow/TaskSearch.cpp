@@ -1,37 +1,34 @@
 #include "mainwindow/TaskSearch.h"
 
-#include "model/TaskManager.h"
+#include <algorithm>
 
 namespace quenzo {
 
-namespace {
+TaskSearch::TaskSearch(const QString& term)
+    : term_(folded(term))
+    , termUtf8_(term_.toUtf8()) {}
 
-bool isAscii(QStringView text) {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
-QString folded(const QString& text) {
+QString TaskSearch::folded(const QString& text) {
     return text.toLower().normalized(QString::NormalizationForm_C);
 }
 
-} // namespace
-
-TaskSearch::TaskSearch(const QString& term)
-    : term_(folded(term))
-    , termIsAscii_(isAscii(term_)) {}
+void TaskSearch::appendFolded(const QString& text, std::string& out) {
+    // Most texts are ASCII, where the lower-case mapping is the ASCII one.
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    const size_t start = out.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = units[i];
+        if (c >= 0x80) {
+            out.resize(start);
+            out += folded(text).toStdString();
+            return;
+        }
+        out.push_back(static_cast<char>(c >= u'A' && c <= u'Z' ? c + 0x20 : c));
+    }
+}
 
 bool TaskSearch::fieldMatches(const QString& field) const {
-    // Most texts are ASCII: there the lower-case mapping is the ASCII one and needs no copy. A
-    // non-ASCII field may still lower-case into ASCII (the Kelvin sign becomes "k"), so it takes
-    // the full path.
-    if (termIsAscii_ && isAscii(field)) {
-        return QStringView(field).contains(QStringView(term_), Qt::CaseInsensitive);
-    }
     return folded(field).contains(term_);
 }
 
@@ -40,22 +37,95 @@ bool TaskSearch::matches(const task& t) const {
            fieldMatches(t.teamMember) || fieldMatches(t.key);
 }
 
-QList<task> TaskSearch::hits(const QList<task>& tasks) const {
-    QList<task> result;
-    for (const task& t : tasks) {
-        if (matches(t)) {
-            result.append(t);
-        }
-    }
-    return result;
+std::array<const QString*, TaskSearchIndex::fieldCount> TaskSearchIndex::fields(const task& t) {
+    return {&t.name, &t.desc, &t.client, &t.teamMember, &t.key};
 }
 
-void reinitForSearching() {
-    TaskManager& manager = tskMgr();
-    if (!manager.isSearching()) {
-        return;
+bool TaskSearchIndex::current(const Entry& entry, const task& t) {
+    if (entry.stale) {
+        return false;
     }
-    manager.tasks = TaskSearch(manager.searchTerm).hits(manager.backupTasks);
+    const auto texts = fields(t);
+    for (int k = 0; k < fieldCount; ++k) {
+        const QString& now = *texts[k];
+        const QString& then = entry.source[k];
+        if (now.size() != then.size() || (now.constData() != then.constData() && !now.isEmpty())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TaskSearchIndex::rebuild(const QList<task>& tasks) {
+    std::string block;
+    block.reserve(folded_.size());
+    starts_.resize(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        Entry& entry = entries_[i];
+        const size_t start = block.size();
+        if (entry.stale) {
+            const auto texts = fields(tasks.at(static_cast<qsizetype>(i)));
+            for (int k = 0; k < fieldCount; ++k) {
+                entry.source[k] = *texts[k];
+                TaskSearch::appendFolded(*texts[k], block);
+                block.push_back(fieldEnd);
+            }
+            entry.stale = false;
+        } else {
+            block.append(folded_, entry.offset, entry.length);
+        }
+        entry.offset = start;
+        entry.length = block.size() - start;
+        starts_[i] = start;
+    }
+    folded_ = std::move(block);
+}
+
+QList<task> TaskSearchIndex::hits(const QList<task>& tasks, const TaskSearch& search) {
+    const size_t n = static_cast<size_t>(tasks.size());
+    bool changed = entries_.size() != n;
+    entries_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!current(entries_[i], tasks.at(static_cast<qsizetype>(i)))) {
+            entries_[i].stale = true;
+            changed = true;
+        }
+    }
+    if (changed) {
+        rebuild(tasks);
+    }
+
+    QList<task> result;
+    const QByteArray& needle = search.termUtf8();
+    const size_t m = static_cast<size_t>(needle.size());
+    if (m == 0) {
+        return tasks;
+    }
+    // Horspool over the whole block; after a match the scan goes on with the next entry.
+    std::array<size_t, 256> shift;
+    shift.fill(m);
+    for (size_t j = 0; j + 1 < m; ++j) {
+        shift[static_cast<unsigned char>(needle[j])] = m - 1 - j;
+    }
+    const char* text = folded_.data();
+    const size_t size = folded_.size();
+    const char last = needle[m - 1];
+    size_t pos = 0;
+    auto next = starts_.begin();
+    while (pos + m <= size) {
+        const char c = text[pos + m - 1];
+        if (c == last && std::equal(needle.begin(), needle.end() - 1, text + pos)) {
+            next = std::upper_bound(next, starts_.end(), pos);
+            result.append(tasks.at(static_cast<qsizetype>(next - starts_.begin()) - 1));
+            if (next == starts_.end()) {
+                break;
+            }
+            pos = *next;
+            continue;
+        }
+        pos += shift[static_cast<unsigned char>(c)];
+    }
+    return result;
 }
 
 } // namespace quenzo

@@ -17,7 +17,9 @@ QString timeText(qint64 hour, qint64 minute) {
                              static_cast<long long>(minute));
 }
 
-QColor qColor(const TaskColor& c) { return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha); }
+QColor qColor(const TaskColor& c) {
+    return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha);
+}
 
 // Black or white, whichever reads better on the colour as it shows over the table's base.
 QColor readableTextColor(const TaskColor& c) {
@@ -56,35 +58,59 @@ int TaskTableModel::columnCount(const QModelIndex& parent) const {
 QString TaskTableModel::sortKey(int column) {
     using CI = TaskManager::CellIdentifiers;
     switch (column) {
-    case DateColumn: return CI::DateCell;
-    case StartTimeColumn: return CI::StartTime;
-    case EndTimeColumn: return CI::EndTime;
-    case NameColumn: return CI::NameCell;
-    case ClientColumn: return CI::ClientCell;
-    case TeamMemberColumn: return CI::TeamMemberCell;
-    case DescColumn: return CI::DescCell;
-    case StatusColumn: return CI::StatusCell;
-    case PriorityColumn: return CI::PriorityCell;
-    case DueColumn: return CI::DueCell;
-    case KeyColumn: return CI::KeyCell;
-    default: return {};
+    case DateColumn:
+        return CI::DateCell;
+    case StartTimeColumn:
+        return CI::StartTime;
+    case EndTimeColumn:
+        return CI::EndTime;
+    case NameColumn:
+        return CI::NameCell;
+    case ClientColumn:
+        return CI::ClientCell;
+    case TeamMemberColumn:
+        return CI::TeamMemberCell;
+    case DescColumn:
+        return CI::DescCell;
+    case StatusColumn:
+        return CI::StatusCell;
+    case PriorityColumn:
+        return CI::PriorityCell;
+    case DueColumn:
+        return CI::DueCell;
+    case KeyColumn:
+        return CI::KeyCell;
+    default:
+        return {};
     }
 }
 
 QString TaskTableModel::cellText(const task& t, int column) const {
     switch (column) {
-    case DateColumn: return locale_.toString(t.date.toLocalTime().date(), QLocale::ShortFormat);
-    case StartTimeColumn: return timeText(t.startHour, t.startMin);
-    case EndTimeColumn: return timeText(t.endHour, t.endMin);
-    case NameColumn: return t.name;
-    case ClientColumn: return t.client;
-    case TeamMemberColumn: return t.teamMember;
-    case DescColumn: return UIUtil::truncUntilNL(t.desc);
-    case StatusColumn: return t.statusName;
-    case PriorityColumn: return t.priorityName;
-    case DueColumn: return locale_.toString(t.due.toLocalTime().date(), QLocale::ShortFormat);
-    case KeyColumn: return t.key;
-    default: return {};
+    case DateColumn:
+        return locale_.toString(t.date.toLocalTime().date(), QLocale::ShortFormat);
+    case StartTimeColumn:
+        return timeText(t.startHour, t.startMin);
+    case EndTimeColumn:
+        return timeText(t.endHour, t.endMin);
+    case NameColumn:
+        return t.name;
+    case ClientColumn:
+        return t.client;
+    case TeamMemberColumn:
+        return t.teamMember;
+    case DescColumn:
+        return UIUtil::truncUntilNL(t.desc);
+    case StatusColumn:
+        return t.statusName;
+    case PriorityColumn:
+        return t.priorityName;
+    case DueColumn:
+        return locale_.toString(t.due.toLocalTime().date(), QLocale::ShortFormat);
+    case KeyColumn:
+        return t.key;
+    default:
+        return {};
     }
 }
 
@@ -122,18 +148,30 @@ QVariant TaskTableModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     }
     switch (section) {
-    case DateColumn: return tr("Date");
-    case StartTimeColumn: return tr("Start");
-    case EndTimeColumn: return tr("End");
-    case NameColumn: return tr("Name");
-    case ClientColumn: return tr("Client");
-    case TeamMemberColumn: return tr("Team Member");
-    case DescColumn: return tr("Description");
-    case StatusColumn: return tr("Status");
-    case PriorityColumn: return tr("Priority");
-    case DueColumn: return tr("Due");
-    case KeyColumn: return tr("Key");
-    default: return {};
+    case DateColumn:
+        return tr("Date");
+    case StartTimeColumn:
+        return tr("Start");
+    case EndTimeColumn:
+        return tr("End");
+    case NameColumn:
+        return tr("Name");
+    case ClientColumn:
+        return tr("Client");
+    case TeamMemberColumn:
+        return tr("Team Member");
+    case DescColumn:
+        return tr("Description");
+    case StatusColumn:
+        return tr("Status");
+    case PriorityColumn:
+        return tr("Priority");
+    case DueColumn:
+        return tr("Due");
+    case KeyColumn:
+        return tr("Key");
+    default:
+        return {};
     }
 }
 

@@ -73,7 +73,8 @@ ViewController::ViewController(QWidget* parent, std::optional<QString> taskFileP
     tblView->setModel(model_);
     tblView->setItemDelegate(new GridLineDelegate(tblView));
     QHeaderView* header = tblView->horizontalHeader();
-    const int widths[TaskTableModel::ColumnCount] = {80, 55, 55, 150, 110, 110, 180, 80, 80, 80, 280};
+    const int widths[TaskTableModel::ColumnCount] = {80,  55, 55, 150, 110, 110,
+                                                     180, 80, 80, 80,  280};
     for (int column = 0; column < TaskTableModel::ColumnCount; ++column) {
         header->resizeSection(column, widths[column]);
     }
@@ -91,6 +92,8 @@ ViewController::ViewController(QWidget* parent, std::optional<QString> taskFileP
 
     pullPause_ = new QTimer(this);
     pullPause_->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early.
+    pullPause_->setTimerType(Qt::PreciseTimer);
     pullPause_->setInterval(pullPauseMs);
     connect(pullPause_, &QTimer::timeout, this, &ViewController::finishPull);
 
@@ -261,8 +264,8 @@ void ViewController::highlightRow(int row) {
     const QModelIndex index = model_->index(row, 0);
     {
         const QSignalBlocker blocker(selection);
-        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                              QItemSelectionModel::Rows);
+        selection->setCurrentIndex(index,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     // The view repaints from the selection signals, which were blocked.
     tblView->viewport()->update();
@@ -287,8 +290,7 @@ void ViewController::selectHighlightedTask() {
         tskMgr().selected = -1;
         return;
     }
-    tskMgr().setSelected(
-        model_->data(model_->index(row, TaskTableModel::KeyColumn)).toString());
+    tskMgr().setSelected(model_->data(model_->index(row, TaskTableModel::KeyColumn)).toString());
 }
 
 void ViewController::tableViewSelectionDidChange() {
@@ -310,11 +312,10 @@ void ViewController::tableViewSelectionDidChange() {
 }
 
 void ViewController::tableViewSortDescriptorsDidChange(int column, Qt::SortOrder order) {
-    const SortDescriptor descriptor{TaskTableModel::sortKey(column),
-                                    order == Qt::AscendingOrder};
+    const SortDescriptor descriptor{TaskTableModel::sortKey(column), order == Qt::AscendingOrder};
     diag(QStringLiteral("Sort: %1 %2")
-             .arg(*descriptor.key,
-                  descriptor.ascending ? QStringLiteral("ascending") : QStringLiteral("descending")));
+             .arg(*descriptor.key, descriptor.ascending ? QStringLiteral("ascending")
+                                                        : QStringLiteral("descending")));
     tskMgr().sort(descriptor);
     reloadTable();
 }
@@ -328,9 +329,13 @@ void ViewController::reloadTableData() {
     saveToFile();
 }
 
-void ViewController::updateComplete() { statusMessageLabel->setText(tskMgr().lastMessage); }
+void ViewController::updateComplete() {
+    statusMessageLabel->setText(tskMgr().lastMessage);
+}
 
-bool ViewController::saveToFile() { return taskFile_.write(tskMgr()); }
+bool ViewController::saveToFile() {
+    return taskFile_.write(tskMgr());
+}
 
 // ---- Search ----
 
@@ -342,9 +347,16 @@ void ViewController::search() {
     } else {
         manager.setIsSearching(true);
         manager.searchTerm = text;
-        manager.tasks = TaskSearch(text).hits(manager.backupTasks);
+        manager.tasks = searchIndex_.hits(manager.backupTasks, TaskSearch(text));
     }
     reloadTable();
+}
+
+void ViewController::reinitForSearching() {
+    TaskManager& manager = tskMgr();
+    if (manager.isSearching()) {
+        manager.tasks = searchIndex_.hits(manager.backupTasks, TaskSearch(manager.searchTerm));
+    }
 }
 
 // ---- Commands ----
@@ -396,9 +408,13 @@ void ViewController::hideClicked() {
     saveToFile();
 }
 
-void ViewController::upper() { move(true); }
+void ViewController::upper() {
+    move(true);
+}
 
-void ViewController::downer() { move(false); }
+void ViewController::downer() {
+    move(false);
+}
 
 void ViewController::move(bool up) {
     selectHighlightedTask();

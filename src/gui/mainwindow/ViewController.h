@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/TaskSearch.h"
 #include "model/TaskManager.h"
 #include "taskfile/TaskFile.h"
 
@@ -89,6 +90,8 @@ public slots:
     void updateComplete();
     void btnDeleteTask_Click();
     void search();
+    // While a search is active, makes tskMgr's `tasks` the hits of its term among `backupTasks`.
+    void reinitForSearching();
     void hideClicked();
     void tableViewSelectionDidChange();
 
@@ -120,6 +123,7 @@ private:
     std::unique_ptr<Ui::ViewController> ui;
     TaskTableModel* model_ = nullptr;
     TaskFile taskFile_;
+    TaskSearchIndex searchIndex_;
     QTimer* pullPause_ = nullptr;
     std::optional<bool> pullOutcome_;
     bool cloudBusy_ = false;

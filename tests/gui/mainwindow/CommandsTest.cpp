@@ -130,8 +130,8 @@ TEST_F(CommandsTest, HideTakesTheTaskOutOfTheViewAndUnhideBringsItBack) {
 TEST_F(CommandsTest, MovesInTheGlobalAllView) {
     startWithFixture();
     chooseView(6);
-    const QStringList dateOrder = {"Plan holidays", "Call supplier", "Archive mails",
-                                   "Quarterly report", "Water plants", "Order toner"};
+    const QStringList dateOrder = {"Plan holidays",    "Call supplier", "Archive mails",
+                                   "Quarterly report", "Water plants",  "Order toner"};
     ASSERT_EQ(names(), dateOrder);
 
     // At the top nothing moves; the row stays highlighted, the buttons stay disabled, and the
@@ -230,8 +230,8 @@ TEST_F(CommandsTest, DeleteAnsweredYesRemovesTheTask) {
     dialogs.answers = {0};
     click("deleteButton");
 
-    EXPECT_EQ(names(), QStringList({"Plan holidays", "Call supplier", "Water plants",
-                                    "Order toner"}));
+    EXPECT_EQ(names(),
+              QStringList({"Plan holidays", "Call supplier", "Water plants", "Order toner"}));
     EXPECT_EQ(highlightedRow(), -1);
     EXPECT_EQ(tskMgr().getSelectedTaskIndex(), -1);
     EXPECT_EQ(selectionButtons(), allDisabled());
@@ -255,8 +255,8 @@ TEST_F(CommandsTest, DeleteAfterEndingASearchLeavesTheTaskOut) {
     click("deleteButton");
     EXPECT_EQ(names(), QStringList({"Plan holidays"}));
     window->searchField->clear();
-    EXPECT_EQ(names(), QStringList({"Plan holidays", "Call supplier", "Quarterly report",
-                                    "Order toner"}));
+    EXPECT_EQ(names(),
+              QStringList({"Plan holidays", "Call supplier", "Quarterly report", "Order toner"}));
 }
 
 TEST_F(CommandsTest, ShareActsWhenTheButtonGoesDown) {

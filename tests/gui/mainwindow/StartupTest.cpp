@@ -125,14 +125,14 @@ TEST_F(StartupTest, RowsTakeTheTaskColourWithReadableTextAndOnlyVerticalGridLine
     QStyleOptionViewItem option;
     option.initFrom(table());
     option.widget = table();
-    EXPECT_TRUE(
-        near(shot.pixelColor(cell.right(), cell.center().y()), GridLineDelegate::lineColor(option)));
+    EXPECT_TRUE(near(shot.pixelColor(cell.right(), cell.center().y()),
+                     GridLineDelegate::lineColor(option)));
 }
 
 TEST_F(StartupTest, EachViewListsItsTasks) {
     startWithFixture();
-    const QStringList all = {"Plan holidays", "Call supplier",  "Archive mails",
-                             "Quarterly report", "Water plants", "Order toner"};
+    const QStringList all = {"Plan holidays",    "Call supplier", "Archive mails",
+                             "Quarterly report", "Water plants",  "Order toner"};
     auto without = [&](const QStringList& out) {
         QStringList list = all;
         for (const QString& name : out) {
