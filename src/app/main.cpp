@@ -1,8 +1,11 @@
+#include "common/GuiServices.h"
 #include "mainwindow/AppDelegate.h"
 #include "mainwindow/ViewController.h"
 #include "model/UIUtil.h"
+#include "platform/PortalAppearance.h"
 #include "platform/QSettingsPreferences.h"
 #include "platform/QtMainQueue.h"
+#include "platform/SecretServiceCredentialStore.h"
 #include "platform/cloud/SqliteCloudDatabase.h"
 #include "services/DocumentsFolder.h"
 #include "services/Services.h"
@@ -15,9 +18,15 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quenzo"));
 
     quenzo::QSettingsPreferences preferences;
+    quenzo::SecretServiceCredentialStore credentials;
     quenzo::QtMainQueue mainQueue;
     quenzo::Services::setPreferences(&preferences);
+    quenzo::Services::setCredentials(&credentials);
     quenzo::Services::setMainQueue(&mainQueue);
+    // Reads the desktop's colour scheme once; the main queue must be in place for its changes.
+    quenzo::PortalAppearance appearance;
+    quenzo::Services::setAppearance(&appearance);
+    quenzo::installGuiServices();
     // Declared after the main queue: its worker hands answers to it until shut down.
     const QString dataFolder = quenzo::applicationDataFolder();
     quenzo::SqliteCloudDatabase cloudDatabase(
@@ -28,14 +37,22 @@ int main(int argc, char* argv[]) {
     quenzo::AppDelegate appDelegate;
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [&appDelegate] { appDelegate.applicationWillTerminate(); });
-    quenzo::ViewController window;
-    window.show();
-    appDelegate.applicationDidFinishLaunching();
-    const int rc = app.exec();
+    int rc = 0;
+    {
+        quenzo::ViewController window;
+        window.show();
+        appDelegate.applicationDidFinishLaunching();
+        rc = app.exec();
+    }
 
+    // Nothing may run or sound once the application object is gone.
     mainQueue.shutdown();
     cloudDatabase.shutdown();
     quenzo::Services::setCloudDatabase(nullptr);
     quenzo::uiUtil().releaseSound();
+    quenzo::Services::setAppearance(nullptr);
+    quenzo::Services::setMainQueue(nullptr);
+    quenzo::Services::setCredentials(nullptr);
+    quenzo::Services::setPreferences(nullptr);
     return rc;
 }

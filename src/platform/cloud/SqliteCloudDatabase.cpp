@@ -2,6 +2,10 @@
 
 #include "services/Diagnostics.h"
 
+#include <QHash>
+#include <QSet>
+#include <QSysInfo>
+#include <QtEndian>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -12,14 +16,14 @@
 #include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace quenzo {
 
 namespace {
 
-// How each field value is kept; the value column itself has no type of its own.
-enum Kind : int { textKind = 0, dateKind = 1, integerKind = 2, doubleKind = 3 };
-
+// A record is one row; its fields are kept together in one encoded value. A field that a query
+// has asked for is also kept in `lookup`, so that later queries on it need no scan.
 const char* const schema = R"sql(
 CREATE TABLE IF NOT EXISTS zones(
     scope INTEGER NOT NULL,
@@ -31,21 +35,215 @@ CREATE TABLE IF NOT EXISTS records(
     zone TEXT NOT NULL,
     name TEXT NOT NULL,
     type TEXT NOT NULL,
+    fields BLOB NOT NULL,
     UNIQUE(scope, zone, name));
-CREATE TABLE IF NOT EXISTS fields(
-    record INTEGER NOT NULL REFERENCES records(id) ON DELETE CASCADE,
-    name TEXT NOT NULL,
+CREATE TABLE IF NOT EXISTS indexed_fields(
+    field TEXT PRIMARY KEY) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS lookup(
+    field TEXT NOT NULL,
     kind INTEGER NOT NULL,
     value,
-    PRIMARY KEY(record, name)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS fields_by_value ON fields(name, value, kind);
+    record INTEGER NOT NULL,
+    PRIMARY KEY(field, kind, value, record)) WITHOUT ROWID;
+PRAGMA user_version = 1;
 )sql";
 
-// The columns both queries answer with, in creation order.
-#define QUENZO_RECORD_SELECT                                                                       \
-    "SELECT r.id, r.name, f.name, f.kind, f.value FROM records AS r "                              \
-    "LEFT JOIN fields AS f ON f.record = r.id "                                                    \
-    "WHERE r.scope = ?1 AND r.zone = ?2 AND r.type = ?3 "
+// How each value is kept, in the encoded fields and in `lookup`.
+enum Kind : quint8 { textKind = 0, dateKind = 1, integerKind = 2, doubleKind = 3 };
+constexpr quint8 encodingVersion = 1;
+
+Kind kindOf(const CloudValue& value) {
+    switch (value.index()) {
+    case 0:
+        return textKind;
+    case 1:
+        return dateKind;
+    case 2:
+        return integerKind;
+    default:
+        return doubleKind;
+    }
+}
+
+// The encoded fields: a version byte and a count, then for each field its name, its kind and
+// its value; texts as UTF-16 with their length, numbers as 8 little-endian bytes. The writer
+// fills a buffer sized beforehand.
+class Writer {
+public:
+    explicit Writer(qsizetype size)
+        : bytes_(size, Qt::Uninitialized)
+        , at_(bytes_.data()) {}
+
+    static qsizetype textSize(const QString& s) { return 4 + 2 * s.size(); }
+
+    void u8(quint8 v) { raw(v); }
+    void u32(quint32 v) { raw(qToLittleEndian(v)); }
+    void i64(qint64 v) { raw(qToLittleEndian(v)); }
+    void f64(double v) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        raw(qToLittleEndian(bits));
+    }
+    void text(const QString& s) {
+        u32(static_cast<quint32>(s.size()));
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            std::memcpy(at_, s.utf16(), static_cast<size_t>(s.size()) * 2);
+            at_ += s.size() * 2;
+        } else {
+            for (const QChar c : s) {
+                raw(qToLittleEndian(c.unicode()));
+            }
+        }
+    }
+    QByteArray take() { return std::move(bytes_); }
+
+private:
+    template <typename T> void raw(T v) {
+        std::memcpy(at_, &v, sizeof v);
+        at_ += sizeof v;
+    }
+    QByteArray bytes_;
+    char* at_;
+};
+
+class Reader {
+public:
+    Reader(const void* data, int size)
+        : at_(static_cast<const char*>(data))
+        , end_(at_ + (data ? size : 0)) {}
+
+    bool ok() const { return ok_; }
+    quint8 u8() { return raw<quint8>(); }
+    quint32 u32() { return qFromLittleEndian(raw<quint32>()); }
+    qint64 i64() { return qFromLittleEndian(raw<qint64>()); }
+    double f64() {
+        const quint64 bits = qFromLittleEndian(raw<quint64>());
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    QString text() {
+        const quint32 n = u32();
+        if (!ok_ || static_cast<size_t>(end_ - at_) / 2 < n) {
+            ok_ = false;
+            return {};
+        }
+        QString s(static_cast<qsizetype>(n), Qt::Uninitialized);
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            std::memcpy(s.data(), at_, size_t{n} * 2);
+            at_ += size_t{n} * 2;
+        } else {
+            char16_t* out = reinterpret_cast<char16_t*>(s.data());
+            for (quint32 i = 0; i < n; ++i) {
+                out[i] = qFromLittleEndian(raw<char16_t>());
+            }
+        }
+        return s;
+    }
+
+    // A field name: records of one type share their names, so they are shared, not copied.
+    QString name(std::vector<QString>& known) {
+        const quint32 n = u32();
+        if (!ok_ || static_cast<size_t>(end_ - at_) / 2 < n) {
+            ok_ = false;
+            return {};
+        }
+        const size_t bytes = size_t{n} * 2;
+        // The encoded UTF-16 is little-endian, and so are the names' own bytes here.
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            for (const QString& k : known) {
+                if (static_cast<size_t>(k.size()) == n &&
+                    std::memcmp(k.constData(), at_, bytes) == 0) {
+                    at_ += bytes;
+                    return k;
+                }
+            }
+        }
+        at_ -= sizeof(quint32);
+        QString fresh = text();
+        if (known.size() < 256) {
+            known.push_back(fresh);
+        }
+        return fresh;
+    }
+
+private:
+    template <typename T> T raw() {
+        T v{};
+        if (!ok_ || static_cast<size_t>(end_ - at_) < sizeof v) {
+            ok_ = false;
+            return v;
+        }
+        std::memcpy(&v, at_, sizeof v);
+        at_ += sizeof v;
+        return v;
+    }
+    const char* at_;
+    const char* end_;
+    bool ok_ = true;
+};
+
+QByteArray encodeFields(const CloudRecord& record) {
+    qsizetype size = 1 + 4;
+    for (const auto& [name, value] : record.fields()) {
+        size += Writer::textSize(name) + 1;
+        if (const auto* text = std::get_if<QString>(&value)) {
+            size += Writer::textSize(*text);
+        } else {
+            size += std::holds_alternative<QDateTime>(value) ? 1 + 8 : 8;
+        }
+    }
+    Writer out(size);
+    out.u8(encodingVersion);
+    out.u32(static_cast<quint32>(record.fields().size()));
+    for (const auto& [name, value] : record.fields()) {
+        out.text(name);
+        out.u8(kindOf(value));
+        if (const auto* text = std::get_if<QString>(&value)) {
+            out.text(*text);
+        } else if (const auto* date = std::get_if<QDateTime>(&value)) {
+            out.u8(date->isValid() ? 1 : 0);
+            out.i64(date->isValid() ? date->toMSecsSinceEpoch() : 0);
+        } else if (const auto* integer = std::get_if<qint64>(&value)) {
+            out.i64(*integer);
+        } else {
+            out.f64(std::get<double>(value));
+        }
+    }
+    return out.take();
+}
+
+// Adds the encoded fields to `record`; false when they cannot be read whole.
+bool decodeFields(const void* data, int size, CloudRecord& record, std::vector<QString>& names) {
+    Reader in(data, size);
+    if (in.u8() != encodingVersion) {
+        return false;
+    }
+    const quint32 count = in.u32();
+    for (quint32 i = 0; i < count && in.ok(); ++i) {
+        const QString name = in.name(names);
+        switch (in.u8()) {
+        case textKind:
+            record.setValue(name, in.text());
+            break;
+        case dateKind: {
+            const bool valid = in.u8() != 0;
+            const qint64 ms = in.i64();
+            record.setValue(name, valid ? QDateTime::fromMSecsSinceEpoch(ms) : QDateTime());
+            break;
+        }
+        case integerKind:
+            record.setValue(name, in.i64());
+            break;
+        case doubleKind:
+            record.setValue(name, in.f64());
+            break;
+        default:
+            return false;
+        }
+    }
+    return in.ok();
+}
 
 class Statement {
 public:
@@ -85,29 +283,28 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+// Binds without a copy: every string bound here outlives the statement's use. A null string
+// binds as the empty text, never as NULL.
 void bindText(sqlite3_stmt* stmt, int index, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
-                      SQLITE_TRANSIENT);
+    static const char16_t empty = 0;
+    const void* data = text.isNull() ? static_cast<const void*>(&empty) : text.constData();
+    sqlite3_bind_text16(stmt, index, data, static_cast<int>(text.size() * 2), SQLITE_STATIC);
 }
 
-// Binds the kind at `kindIndex` and the value at `valueIndex`.
+// Binds the kind at `kindIndex` and the value at `valueIndex`, as `lookup` keeps them.
 void bindValue(sqlite3_stmt* stmt, int kindIndex, int valueIndex, const CloudValue& value) {
+    sqlite3_bind_int(stmt, kindIndex, kindOf(value));
     if (const auto* text = std::get_if<QString>(&value)) {
-        sqlite3_bind_int(stmt, kindIndex, textKind);
         bindText(stmt, valueIndex, *text);
     } else if (const auto* date = std::get_if<QDateTime>(&value)) {
-        sqlite3_bind_int(stmt, kindIndex, dateKind);
         if (date->isValid()) {
             sqlite3_bind_int64(stmt, valueIndex, date->toMSecsSinceEpoch());
         } else {
             sqlite3_bind_null(stmt, valueIndex);
         }
     } else if (const auto* integer = std::get_if<qint64>(&value)) {
-        sqlite3_bind_int(stmt, kindIndex, integerKind);
         sqlite3_bind_int64(stmt, valueIndex, *integer);
     } else {
-        sqlite3_bind_int(stmt, kindIndex, doubleKind);
         sqlite3_bind_double(stmt, valueIndex, std::get<double>(value));
     }
 }
@@ -117,46 +314,46 @@ QString columnText(sqlite3_stmt* stmt, int column) {
     return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, column));
 }
 
-std::optional<CloudValue> columnValue(sqlite3_stmt* stmt, int kindColumn, int valueColumn) {
-    const bool null = sqlite3_column_type(stmt, valueColumn) == SQLITE_NULL;
-    switch (sqlite3_column_int(stmt, kindColumn)) {
-    case textKind:
-        return CloudValue(columnText(stmt, valueColumn));
-    case dateKind:
-        return null ? CloudValue(QDateTime())
-                    : CloudValue(
-                          QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(stmt, valueColumn)));
-    case integerKind:
-        return CloudValue(qint64{sqlite3_column_int64(stmt, valueColumn)});
-    case doubleKind:
-        // SQLite keeps a NaN as NULL.
-        return null ? CloudValue(std::numeric_limits<double>::quiet_NaN())
-                    : CloudValue(sqlite3_column_double(stmt, valueColumn));
-    default:
-        return std::nullopt;
-    }
+bool step(const Statement& s) {
+    const Use use(s);
+    return sqlite3_step(*use) == SQLITE_DONE;
 }
+
+// How a request is answered once the transaction it ran in has ended: `commitError` is set
+// when the transaction could not be committed.
+using Answer = std::function<void(const std::optional<CloudError>& commitError)>;
+// A request: runs inside the worker's transaction and gives its answer.
+using Job = std::function<Answer()>;
+
+// Requests that wait together are committed together: one transaction, not one per request.
+constexpr size_t maxBatch = 4096;
 
 } // namespace
 
 struct SqliteCloudDatabase::Store {
     sqlite3* db = nullptr;
     bool available = false;
+    // The fields kept in `lookup`.
+    QSet<QString> indexed;
+    // Field names read so far, shared by every record decoded.
+    std::vector<QString> names;
 
-    Statement begin, commit, rollback;
-    Statement upsertRecord, upsertField, deleteRecord, zoneExists, insertZone;
-    Statement queryAll, queryEquals;
+    Statement begin, commit, rollback, savepoint, release, rollbackTo;
+    Statement findRecord, insertRecord, updateRecord, deleteRecord, allRecordFields;
+    Statement insertLookup, deleteLookup, listIndexed, insertIndexed;
+    Statement zoneExists, insertZone, queryAll, queryEquals;
 
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
+    std::deque<Job> jobs;
     bool stopping = false;
     std::thread worker;
 
     bool open(const QString& path);
     void close();
+    bool loadIndexed();
     void run();
-    void post(std::function<void()> job);
+    void post(Job job);
 
     CloudError failure(const QString& what) const {
         return CloudError{what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db))};
@@ -164,6 +361,11 @@ struct SqliteCloudDatabase::Store {
     static CloudError unavailable() {
         return CloudError{QStringLiteral("The cloud account is not available")};
     }
+    // Runs `body` inside a savepoint: what it wrote is taken back when it fails.
+    template <typename Body> std::optional<CloudError> atomically(const QString& what, Body body);
+    bool writeLookup(const Statement& s, const QString& field, const CloudValue& value,
+                     sqlite3_int64 record);
+    std::optional<CloudError> ensureIndexed(const QString& field);
     std::optional<CloudError> checkZone(CloudDatabaseScope scope, const CloudRecordZoneID& zone);
     std::optional<CloudError> save(CloudDatabaseScope scope, const CloudRecord& record);
     std::optional<CloudError> query(CloudDatabaseScope scope, const CloudQuery& query,
@@ -199,7 +401,7 @@ bool SqliteCloudDatabase::Store::open(const QString& path) {
     char* error = nullptr;
     if (sqlite3_exec(db,
                      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-                     "PRAGMA foreign_keys = ON;",
+                     "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -16384;",
                      nullptr, nullptr, &error) != SQLITE_OK ||
         sqlite3_exec(db, schema, nullptr, nullptr, &error) != SQLITE_OK) {
         diag(QStringLiteral("Cloud Store: cannot prepare %1: %2")
@@ -210,23 +412,34 @@ bool SqliteCloudDatabase::Store::open(const QString& path) {
     }
     const bool prepared =
         begin.prepare(db, "BEGIN IMMEDIATE") && commit.prepare(db, "COMMIT") &&
-        rollback.prepare(db, "ROLLBACK") &&
-        upsertRecord.prepare(db, "INSERT INTO records(scope, zone, name, type) "
-                                 "VALUES(?1, ?2, ?3, ?4) ON CONFLICT(scope, zone, name) "
-                                 "DO UPDATE SET type = excluded.type RETURNING id") &&
-        upsertField.prepare(db, "INSERT INTO fields(record, name, kind, value) "
-                                "VALUES(?1, ?2, ?3, ?4) ON CONFLICT(record, name) "
-                                "DO UPDATE SET kind = excluded.kind, value = excluded.value") &&
-        deleteRecord.prepare(db,
-                             "DELETE FROM records WHERE scope = ?1 AND zone = ?2 AND name = ?3") &&
+        rollback.prepare(db, "ROLLBACK") && savepoint.prepare(db, "SAVEPOINT request") &&
+        release.prepare(db, "RELEASE request") && rollbackTo.prepare(db, "ROLLBACK TO request") &&
+        findRecord.prepare(db, "SELECT id, fields FROM records "
+                               "WHERE scope = ?1 AND zone = ?2 AND name = ?3") &&
+        insertRecord.prepare(db, "INSERT INTO records(scope, zone, name, type, fields) "
+                                 "VALUES(?1, ?2, ?3, ?4, ?5)") &&
+        updateRecord.prepare(db, "UPDATE records SET type = ?2, fields = ?3 WHERE id = ?1") &&
+        deleteRecord.prepare(db, "DELETE FROM records WHERE id = ?1") &&
+        allRecordFields.prepare(db, "SELECT id, fields FROM records") &&
+        insertLookup.prepare(db, "INSERT OR IGNORE INTO lookup(field, kind, value, record) "
+                                 "VALUES(?1, ?2, ?3, ?4)") &&
+        deleteLookup.prepare(db,
+                             "DELETE FROM lookup "
+                             "WHERE field = ?1 AND kind = ?2 AND value IS ?3 AND record = ?4") &&
+        listIndexed.prepare(db, "SELECT field FROM indexed_fields") &&
+        insertIndexed.prepare(db, "INSERT OR IGNORE INTO indexed_fields(field) VALUES(?1)") &&
         zoneExists.prepare(db, "SELECT 1 FROM zones WHERE scope = ?1 AND name = ?2") &&
         insertZone.prepare(db, "INSERT INTO zones(scope, name) VALUES(?1, ?2) "
                                "ON CONFLICT DO NOTHING") &&
-        queryAll.prepare(db, QUENZO_RECORD_SELECT "ORDER BY r.id") &&
-        queryEquals.prepare(db, QUENZO_RECORD_SELECT
-                            "AND r.id IN (SELECT record FROM fields "
-                            "WHERE name = ?4 AND value = ?6 AND kind = ?5) ORDER BY r.id");
-    if (!prepared) {
+        // The unary plus keeps the scan in creation order, with no sort.
+        queryAll.prepare(db, "SELECT id, name, fields FROM records "
+                             "WHERE +scope = ?1 AND zone = ?2 AND type = ?3 ORDER BY id") &&
+        queryEquals.prepare(db, "SELECT r.id, r.name, r.fields FROM lookup AS l "
+                                "JOIN records AS r ON r.id = l.record "
+                                "WHERE l.field = ?4 AND l.kind = ?5 AND l.value = ?6 "
+                                "AND r.scope = ?1 AND r.zone = ?2 AND r.type = ?3 "
+                                "ORDER BY r.id");
+    if (!prepared || !loadIndexed()) {
         diag(QStringLiteral("Cloud Store: cannot prepare %1: %2")
                  .arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
         close();
@@ -236,31 +449,61 @@ bool SqliteCloudDatabase::Store::open(const QString& path) {
 }
 
 void SqliteCloudDatabase::Store::close() {
-    for (Statement* s : {&begin, &commit, &rollback, &upsertRecord, &upsertField, &deleteRecord,
-                         &zoneExists, &insertZone, &queryAll, &queryEquals}) {
+    for (Statement* s :
+         {&begin, &commit, &rollback, &savepoint, &release, &rollbackTo, &findRecord, &insertRecord,
+          &updateRecord, &deleteRecord, &allRecordFields, &insertLookup, &deleteLookup,
+          &listIndexed, &insertIndexed, &zoneExists, &insertZone, &queryAll, &queryEquals}) {
         s->finalize();
     }
     sqlite3_close(db);
     db = nullptr;
 }
 
+bool SqliteCloudDatabase::Store::loadIndexed() {
+    indexed.clear();
+    const Use use(listIndexed);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(*use)) == SQLITE_ROW) {
+        indexed.insert(columnText(*use, 0));
+    }
+    return rc == SQLITE_DONE;
+}
+
 void SqliteCloudDatabase::Store::run() {
     for (;;) {
-        std::function<void()> job;
+        std::vector<Job> batch;
         {
             std::unique_lock lock(mutex);
             wake.wait(lock, [this] { return stopping || !jobs.empty(); });
             if (stopping) {
                 return;
             }
-            job = std::move(jobs.front());
-            jobs.pop_front();
+            while (!jobs.empty() && batch.size() < maxBatch) {
+                batch.push_back(std::move(jobs.front()));
+                jobs.pop_front();
+            }
         }
-        job();
+        // Without a transaction each statement commits on its own.
+        const bool inTransaction = available && step(begin);
+        std::vector<Answer> answers;
+        answers.reserve(batch.size());
+        for (Job& job : batch) {
+            answers.push_back(job());
+        }
+        std::optional<CloudError> commitError;
+        if (inTransaction && !step(commit)) {
+            commitError = failure(QStringLiteral("Cannot store the changes"));
+            step(rollback);
+            loadIndexed();
+        }
+        batch.clear();
+        for (const Answer& answer : answers) {
+            answer(commitError);
+        }
     }
 }
 
-void SqliteCloudDatabase::Store::post(std::function<void()> job) {
+void SqliteCloudDatabase::Store::post(Job job) {
     {
         std::lock_guard lock(mutex);
         if (!stopping) {
@@ -270,6 +513,64 @@ void SqliteCloudDatabase::Store::post(std::function<void()> job) {
         }
     }
     diag(QStringLiteral("Cloud Store: request dropped (shut down)"));
+}
+
+template <typename Body>
+std::optional<CloudError> SqliteCloudDatabase::Store::atomically(const QString& what, Body body) {
+    if (!step(savepoint)) {
+        return failure(what);
+    }
+    if (!body()) {
+        const CloudError error = failure(what);
+        step(rollbackTo);
+        step(release);
+        return error;
+    }
+    if (!step(release)) {
+        return failure(what);
+    }
+    return std::nullopt;
+}
+
+bool SqliteCloudDatabase::Store::writeLookup(const Statement& s, const QString& field,
+                                             const CloudValue& value, sqlite3_int64 record) {
+    const Use use(s);
+    bindText(*use, 1, field);
+    bindValue(*use, 2, 3, value);
+    sqlite3_bind_int64(*use, 4, record);
+    return sqlite3_step(*use) == SQLITE_DONE;
+}
+
+std::optional<CloudError> SqliteCloudDatabase::Store::ensureIndexed(const QString& field) {
+    if (indexed.contains(field)) {
+        return std::nullopt;
+    }
+    auto error = atomically(QStringLiteral("Cannot query the records"), [&] {
+        {
+            const Use use(insertIndexed);
+            bindText(*use, 1, field);
+            if (sqlite3_step(*use) != SQLITE_DONE) {
+                return false;
+            }
+        }
+        const Use use(allRecordFields);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(*use)) == SQLITE_ROW) {
+            CloudRecord fields;
+            decodeFields(sqlite3_column_blob(*use, 1), sqlite3_column_bytes(*use, 1), fields,
+                         names);
+            if (const CloudValue* value = fields.value(field)) {
+                if (!writeLookup(insertLookup, field, *value, sqlite3_column_int64(*use, 0))) {
+                    return false;
+                }
+            }
+        }
+        return rc == SQLITE_DONE;
+    });
+    if (!error) {
+        indexed.insert(field);
+    }
+    return error;
 }
 
 std::optional<CloudError> SqliteCloudDatabase::Store::checkZone(CloudDatabaseScope scope,
@@ -295,48 +596,92 @@ std::optional<CloudError> SqliteCloudDatabase::Store::save(CloudDatabaseScope sc
     if (auto error = checkZone(scope, record.recordID().zoneID)) {
         return error;
     }
+    const CloudRecordID& rid = record.recordID();
+    std::optional<sqlite3_int64> id;
+    CloudRecord stored;
     {
-        const Use use(begin);
-        if (sqlite3_step(*use) != SQLITE_DONE) {
+        const Use use(findRecord);
+        sqlite3_bind_int(*use, 1, static_cast<int>(scope));
+        bindText(*use, 2, rid.zoneID.zoneName);
+        bindText(*use, 3, rid.recordName);
+        const int rc = sqlite3_step(*use);
+        if (rc == SQLITE_ROW) {
+            id = sqlite3_column_int64(*use, 0);
+            decodeFields(sqlite3_column_blob(*use, 1), sqlite3_column_bytes(*use, 1), stored,
+                         names);
+        } else if (rc != SQLITE_DONE) {
             return failure(QStringLiteral("Cannot save the record"));
         }
     }
-    auto abort = [this] {
-        const CloudError error = failure(QStringLiteral("Cannot save the record"));
-        const Use use(rollback);
-        sqlite3_step(*use);
-        return error;
+    // The looked-up fields whose value changes: their old value, if any, and the new one.
+    struct LookupChange {
+        const QString& field;
+        std::optional<CloudValue> before;
+        const CloudValue& after;
     };
-    sqlite3_int64 id = 0;
-    {
-        // An existing identifier keeps its row, and so its place in creation order.
-        const Use use(upsertRecord);
-        sqlite3_bind_int(*use, 1, static_cast<int>(scope));
-        bindText(*use, 2, record.recordID().zoneID.zoneName);
-        bindText(*use, 3, record.recordID().recordName);
-        bindText(*use, 4, record.recordType());
-        if (sqlite3_step(*use) != SQLITE_ROW) {
-            return abort();
-        }
-        id = sqlite3_column_int64(*use, 0);
-        if (sqlite3_step(*use) != SQLITE_DONE) {
-            return abort();
-        }
-    }
+    std::vector<LookupChange> changes;
     for (const auto& [name, value] : record.fields()) {
-        const Use use(upsertField);
-        sqlite3_bind_int64(*use, 1, id);
-        bindText(*use, 2, name);
-        bindValue(*use, 3, 4, value);
-        if (sqlite3_step(*use) != SQLITE_DONE) {
-            return abort();
+        if (!indexed.contains(name)) {
+            continue;
+        }
+        const CloudValue* before = stored.value(name);
+        if (before == nullptr) {
+            changes.push_back({name, std::nullopt, value});
+        } else if (before->index() != value.index() || !(*before == value)) {
+            changes.push_back({name, *before, value});
         }
     }
-    const Use use(commit);
-    if (sqlite3_step(*use) != SQLITE_DONE) {
-        return abort();
+    // The fields the record carries replace those stored; the others stay.
+    QByteArray bytes;
+    if (id) {
+        for (const auto& [name, value] : record.fields()) {
+            stored.setValue(name, value);
+        }
+        bytes = encodeFields(stored);
+    } else {
+        bytes = encodeFields(record);
     }
-    return std::nullopt;
+    auto write = [&] {
+        if (id) {
+            // An update keeps the row, and so the record's place in creation order.
+            const Use use(updateRecord);
+            sqlite3_bind_int64(*use, 1, *id);
+            bindText(*use, 2, record.recordType());
+            sqlite3_bind_blob(*use, 3, bytes.constData(), static_cast<int>(bytes.size()),
+                              SQLITE_STATIC);
+            if (sqlite3_step(*use) != SQLITE_DONE) {
+                return false;
+            }
+        } else {
+            const Use use(insertRecord);
+            sqlite3_bind_int(*use, 1, static_cast<int>(scope));
+            bindText(*use, 2, rid.zoneID.zoneName);
+            bindText(*use, 3, rid.recordName);
+            bindText(*use, 4, record.recordType());
+            sqlite3_bind_blob(*use, 5, bytes.constData(), static_cast<int>(bytes.size()),
+                              SQLITE_STATIC);
+            if (sqlite3_step(*use) != SQLITE_DONE) {
+                return false;
+            }
+            id = sqlite3_last_insert_rowid(db);
+        }
+        for (const LookupChange& c : changes) {
+            if (c.before && !writeLookup(deleteLookup, c.field, *c.before, *id)) {
+                return false;
+            }
+            if (!writeLookup(insertLookup, c.field, c.after, *id)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (changes.empty()) {
+        // One statement: it succeeds or fails whole.
+        return write()
+                   ? std::nullopt
+                   : std::optional<CloudError>(failure(QStringLiteral("Cannot save the record")));
+    }
+    return atomically(QStringLiteral("Cannot save the record"), write);
 }
 
 std::optional<CloudError> SqliteCloudDatabase::Store::query(CloudDatabaseScope scope,
@@ -347,6 +692,11 @@ std::optional<CloudError> SqliteCloudDatabase::Store::query(CloudDatabaseScope s
         return error;
     }
     const bool equals = query.predicate.kind == CloudPredicate::Kind::fieldEquals;
+    if (equals) {
+        if (auto error = ensureIndexed(query.predicate.field)) {
+            return error;
+        }
+    }
     const Use use(equals ? queryEquals : queryAll);
     sqlite3_bind_int(*use, 1, static_cast<int>(scope));
     bindText(*use, 2, zone.zoneName);
@@ -355,49 +705,56 @@ std::optional<CloudError> SqliteCloudDatabase::Store::query(CloudDatabaseScope s
         bindText(*use, 4, query.predicate.field);
         bindValue(*use, 5, 6, query.predicate.value);
     }
-    sqlite3_int64 currentId = 0;
-    bool haveCurrent = false;
-    CloudRecord current;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(*use)) == SQLITE_ROW) {
-        const sqlite3_int64 id = sqlite3_column_int64(*use, 0);
-        if (!haveCurrent || id != currentId) {
-            if (haveCurrent) {
-                out.append(std::move(current));
-            }
-            current = CloudRecord(query.recordType, CloudRecordID{columnText(*use, 1), zone});
-            currentId = id;
-            haveCurrent = true;
-        }
-        if (sqlite3_column_type(*use, 2) != SQLITE_NULL) {
-            if (auto value = columnValue(*use, 3, 4)) {
-                current.setValue(columnText(*use, 2), std::move(*value));
-            }
-        }
+        CloudRecord record(query.recordType, CloudRecordID{columnText(*use, 1), zone});
+        // Fields that cannot be read are left out; readers then see them missing.
+        decodeFields(sqlite3_column_blob(*use, 2), sqlite3_column_bytes(*use, 2), record, names);
+        out.append(std::move(record));
     }
     if (rc != SQLITE_DONE) {
         out.clear();
         return failure(QStringLiteral("Cannot query the records"));
-    }
-    if (haveCurrent) {
-        out.append(std::move(current));
     }
     return std::nullopt;
 }
 
 std::optional<CloudError> SqliteCloudDatabase::Store::remove(CloudDatabaseScope scope,
                                                              const CloudRecordID& recordID) {
-    const Use use(deleteRecord);
-    sqlite3_bind_int(*use, 1, static_cast<int>(scope));
-    bindText(*use, 2, recordID.zoneID.zoneName);
-    bindText(*use, 3, recordID.recordName);
-    if (sqlite3_step(*use) != SQLITE_DONE) {
-        return failure(QStringLiteral("Cannot delete the record"));
-    }
-    if (sqlite3_changes(db) == 0) {
+    bool found = false;
+    auto error = atomically(QStringLiteral("Cannot delete the record"), [&] {
+        sqlite3_int64 id = 0;
+        CloudRecord stored;
+        {
+            const Use use(findRecord);
+            sqlite3_bind_int(*use, 1, static_cast<int>(scope));
+            bindText(*use, 2, recordID.zoneID.zoneName);
+            bindText(*use, 3, recordID.recordName);
+            const int rc = sqlite3_step(*use);
+            if (rc == SQLITE_DONE) {
+                return true;
+            }
+            if (rc != SQLITE_ROW) {
+                return false;
+            }
+            found = true;
+            id = sqlite3_column_int64(*use, 0);
+            decodeFields(sqlite3_column_blob(*use, 1), sqlite3_column_bytes(*use, 1), stored,
+                         names);
+        }
+        for (const auto& [name, value] : stored.fields()) {
+            if (indexed.contains(name) && !writeLookup(deleteLookup, name, value, id)) {
+                return false;
+            }
+        }
+        const Use use(deleteRecord);
+        sqlite3_bind_int64(*use, 1, id);
+        return sqlite3_step(*use) == SQLITE_DONE;
+    });
+    if (!error && !found) {
         return CloudError{QStringLiteral("Record not found")};
     }
-    return std::nullopt;
+    return error;
 }
 
 std::optional<CloudError> SqliteCloudDatabase::Store::saveZone(CloudDatabaseScope scope,
@@ -425,7 +782,7 @@ SqliteCloudDatabase::~SqliteCloudDatabase() {
 }
 
 void SqliteCloudDatabase::shutdown() {
-    std::deque<std::function<void()>> dropped;
+    std::deque<Job> dropped;
     {
         std::lock_guard lock(store_->mutex);
         store_->stopping = true;
@@ -442,24 +799,27 @@ void SqliteCloudDatabase::shutdown() {
 }
 
 void SqliteCloudDatabase::accountStatus(StatusHandler handler) {
-    store_->post([store = store_.get(), handler = std::move(handler)] {
-        handler(store->available ? CloudAccountStatus::available
-                                 : CloudAccountStatus::couldNotDetermine,
-                std::nullopt);
+    store_->post([store = store_.get(), handler = std::move(handler)]() -> Answer {
+        const CloudAccountStatus status = store->available ? CloudAccountStatus::available
+                                                           : CloudAccountStatus::couldNotDetermine;
+        return
+            [handler, status](const std::optional<CloudError>&) { handler(status, std::nullopt); };
     });
 }
 
 void SqliteCloudDatabase::saveRecord(CloudDatabaseScope scope, CloudRecord record,
                                      SaveHandler handler) {
     store_->post([store = store_.get(), scope, record = std::move(record),
-                  handler = std::move(handler)]() mutable {
+                  handler = std::move(handler)]() -> Answer {
         std::optional<CloudError> error =
             store->available ? store->save(scope, record) : Store::unavailable();
-        if (error) {
-            handler(std::nullopt, std::move(error));
-        } else {
-            handler(std::move(record), std::nullopt);
-        }
+        return [record, handler, error](const std::optional<CloudError>& commitError) mutable {
+            if (error || commitError) {
+                handler(std::nullopt, error ? error : commitError);
+            } else {
+                handler(std::move(record), std::nullopt);
+            }
+        };
     });
 }
 
@@ -467,45 +827,60 @@ void SqliteCloudDatabase::performQuery(CloudDatabaseScope scope, CloudQuery quer
                                        std::optional<CloudRecordZoneID> zone,
                                        QueryHandler handler) {
     store_->post([store = store_.get(), scope, query = std::move(query),
-                  zone = zone.value_or(CloudRecordZoneID{}), handler = std::move(handler)] {
+                  zone = zone.value_or(CloudRecordZoneID{}),
+                  handler = std::move(handler)]() -> Answer {
         QList<CloudRecord> records;
         std::optional<CloudError> error =
             store->available ? store->query(scope, query, zone, records) : Store::unavailable();
-        handler(std::move(records), std::move(error));
+        return [records = std::move(records), handler,
+                error](const std::optional<CloudError>& commitError) mutable {
+            // What was read may include changes that were not kept.
+            if (error || commitError) {
+                handler({}, error ? error : commitError);
+            } else {
+                handler(std::move(records), std::nullopt);
+            }
+        };
     });
 }
 
 void SqliteCloudDatabase::deleteRecord(CloudDatabaseScope scope, CloudRecordID recordID,
                                        DeleteHandler handler) {
     store_->post([store = store_.get(), scope, recordID = std::move(recordID),
-                  handler = std::move(handler)] {
+                  handler = std::move(handler)]() -> Answer {
         std::optional<CloudError> error =
             store->available ? store->remove(scope, recordID) : Store::unavailable();
-        if (error) {
-            handler(std::nullopt, std::move(error));
-        } else {
-            handler(recordID, std::nullopt);
-        }
+        return [recordID, handler, error](const std::optional<CloudError>& commitError) {
+            if (error || commitError) {
+                handler(std::nullopt, error ? error : commitError);
+            } else {
+                handler(recordID, std::nullopt);
+            }
+        };
     });
 }
 
 void SqliteCloudDatabase::saveRecordZone(CloudDatabaseScope scope, CloudRecordZone zone,
                                          ZoneHandler handler) {
-    store_->post(
-        [store = store_.get(), scope, zone = std::move(zone), handler = std::move(handler)] {
-            std::optional<CloudError> error =
-                store->available ? store->saveZone(scope, zone) : Store::unavailable();
-            if (error) {
-                handler(std::nullopt, std::move(error));
+    store_->post([store = store_.get(), scope, zone = std::move(zone),
+                  handler = std::move(handler)]() -> Answer {
+        std::optional<CloudError> error =
+            store->available ? store->saveZone(scope, zone) : Store::unavailable();
+        return [zone, handler, error](const std::optional<CloudError>& commitError) {
+            if (error || commitError) {
+                handler(std::nullopt, error ? error : commitError);
             } else {
                 handler(zone, std::nullopt);
             }
-        });
+        };
+    });
 }
 
 void SqliteCloudDatabase::discoverUserIdentity(const QString&, UserHandler handler) {
     // The store knows no other users; the number is not kept or logged.
-    store_->post([handler = std::move(handler)] { handler(std::nullopt, std::nullopt); });
+    store_->post([handler = std::move(handler)]() -> Answer {
+        return [handler](const std::optional<CloudError>&) { handler(std::nullopt, std::nullopt); };
+    });
 }
 
 } // namespace quenzo

@@ -61,8 +61,8 @@ protected:
 
     static void addTask(TaskManager& m, const QString& name, TaskColor color, bool hidden) {
         m.addTask({}, QDateTime(QDate(2024, 5, 2), QTime(8, 0)), name, "desc " + name, color,
-                  QDateTime(QDate(2024, 5, 9), QTime(18, 0)), 0, 2, "Open", "High", hidden, 8,
-                  30, 16, 45, "Client", "Member");
+                  QDateTime(QDate(2024, 5, 9), QTime(18, 0)), 0, 2, "Open", "High", hidden, 8, 30,
+                  16, 45, "Client", "Member");
     }
 
     QTemporaryDir dir;
@@ -82,8 +82,7 @@ TEST_F(CloudSync, PushPullEditAndDeleteRoundTrip) {
     addTask(desk, "ship", TaskColor::rgba(1.0, 0.0, 0.0, 1.0), false);
 
     EXPECT_TRUE(run([&](auto done) { return desk.syncToCloudFromLocal(done); }));
-    EXPECT_EQ(queryNow(store, CloudQuery{"Task", CloudPredicate::truePredicate()}).value.size(),
-              3);
+    EXPECT_EQ(queryNow(store, CloudQuery{"Task", CloudPredicate::truePredicate()}).value.size(), 3);
 
     // Another machine, in the dark appearance, pulls the records.
     preferences.setValue(TaskManager::appearanceKey, QStringLiteral("Dark"));
@@ -124,7 +123,8 @@ TEST_F(CloudSync, PushPullEditAndDeleteRoundTrip) {
     EXPECT_FALSE(run([&](auto done) { return desk.deleteTaskToCloud("never pushed", done); }));
     EXPECT_TRUE(run([&](auto done) { return desk.deleteAllTasksToCloud(done); }));
     EXPECT_FALSE(run([&](auto done) { return desk.deleteAllTasksToCloud(done); }));
-    EXPECT_TRUE(queryNow(store, CloudQuery{"Task", CloudPredicate::truePredicate()}).value.isEmpty());
+    EXPECT_TRUE(
+        queryNow(store, CloudQuery{"Task", CloudPredicate::truePredicate()}).value.isEmpty());
 
     EXPECT_TRUE(posts.contains(Notification::reload));
     EXPECT_EQ(offMain, 0) << "notifications and completions ran on the main thread";

@@ -20,7 +20,9 @@ CloudQuery byKey(const QString& key) {
     return CloudQuery{QStringLiteral("Task"), CloudPredicate::equals(QStringLiteral("key"), key)};
 }
 
-CloudQuery everyTask() { return CloudQuery{QStringLiteral("Task"), CloudPredicate::truePredicate()}; }
+CloudQuery everyTask() {
+    return CloudQuery{QStringLiteral("Task"), CloudPredicate::truePredicate()};
+}
 
 QStringList namesOf(const QList<CloudRecord>& records) {
     QStringList names;
@@ -131,8 +133,17 @@ TEST_F(SqliteStore, SavingAnExistingRecordUpdatesItInPlace) {
 
 TEST_F(SqliteStore, KeysWithSqlMetacharactersMatchOnlyThemselves) {
     SqliteCloudDatabase db(path);
-    const QStringList keys = {"O'Brien",  "100%", "%",  "_",  "a_c", "abc", "' OR '1'='1",
-                              "x'); DROP TABLE records; --", "semi;colon", "back\\slash", ""};
+    const QStringList keys = {"O'Brien",
+                              "100%",
+                              "%",
+                              "_",
+                              "a_c",
+                              "abc",
+                              "' OR '1'='1",
+                              "x'); DROP TABLE records; --",
+                              "semi;colon",
+                              "back\\slash",
+                              ""};
     for (qsizetype i = 0; i < keys.size(); ++i) {
         ASSERT_FALSE(saveNow(db, note(QStringLiteral("R%1").arg(i), keys[i])).error);
     }
@@ -144,6 +155,23 @@ TEST_F(SqliteStore, KeysWithSqlMetacharactersMatchOnlyThemselves) {
     }
     EXPECT_TRUE(queryNow(db, byKey("a%")).value.isEmpty());
     EXPECT_EQ(queryNow(db, everyTask()).value.size(), keys.size());
+}
+
+TEST_F(SqliteStore, QueriesFollowValuesSavedBeforeAndAfterTheFirstQuery) {
+    SqliteCloudDatabase db(path);
+    ASSERT_FALSE(saveNow(db, note("R1", "A")).error);
+    // The first query on "key" finds what was saved before it...
+    EXPECT_EQ(namesOf(queryNow(db, byKey("A")).value), QStringList({"R1"}));
+
+    // ...and later ones see every change of it.
+    ASSERT_FALSE(saveNow(db, note("R2", "A")).error);
+    ASSERT_FALSE(saveNow(db, note("R1", "B")).error);
+    CloudRecord other = note("R2", "A");
+    other.setValue("name", QStringLiteral("renamed"));
+    ASSERT_FALSE(saveNow(db, other).error);
+
+    EXPECT_EQ(namesOf(queryNow(db, byKey("A")).value), QStringList({"R2"}));
+    EXPECT_EQ(namesOf(queryNow(db, byKey("B")).value), QStringList({"R1"}));
 }
 
 TEST_F(SqliteStore, QueryByValueMatchesTheKindToo) {
@@ -164,12 +192,14 @@ TEST_F(SqliteStore, DeleteRemovesTheRecordAndAnUnknownIdentifierIsAnError) {
     SqliteCloudDatabase db(path);
     ASSERT_FALSE(saveNow(db, note("R1", "K1")).error);
     ASSERT_FALSE(saveNow(db, note("R2", "K2")).error);
+    ASSERT_EQ(queryNow(db, byKey("K1")).value.size(), 1);
 
     const auto deleted = deleteNow(db, CloudRecordID{"R1", {}});
     EXPECT_FALSE(deleted.error);
     EXPECT_EQ(deleted.value, (CloudRecordID{"R1", {}}));
     EXPECT_EQ(namesOf(queryNow(db, everyTask()).value), QStringList({"R2"}));
-    EXPECT_EQ(sqlText(path, "SELECT count(*) FROM fields"), "1") << "its fields went too";
+    EXPECT_TRUE(queryNow(db, byKey("K1")).value.isEmpty());
+    EXPECT_EQ(sqlText(path, "SELECT count(*) FROM lookup"), "1") << "its lookup went too";
 
     for (const CloudRecordID& unknown :
          {CloudRecordID{"R1", {}}, CloudRecordID{"nope", {}}, CloudRecordID{"R2", {"Other"}}}) {

@@ -21,8 +21,8 @@ template <typename Value, typename Issue> Answer<Value> await(Issue issue) {
     auto promise = std::make_shared<std::promise<Answer<Value>>>();
     auto future = promise->get_future();
     issue([promise](Value value, std::optional<CloudError> error) {
-        promise->set_value(Answer<Value>{std::move(value), std::move(error),
-                                         std::this_thread::get_id()});
+        promise->set_value(
+            Answer<Value>{std::move(value), std::move(error), std::this_thread::get_id()});
     });
     if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         ADD_FAILURE() << "no answer within 10 s";
