@@ -46,11 +46,15 @@ bool slash(QStringView text, qsizetype& pos) {
 } // namespace
 
 void format(QDate day, char16_t* out) {
-    twoDigits(day.month(), out);
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth);
+    twoDigits(month, out);
     out[2] = u'/';
-    twoDigits(day.day(), out + 3);
+    twoDigits(dayOfMonth, out + 3);
     out[5] = u'/';
-    twoDigits(((day.year() % 100) + 100) % 100, out + 6);
+    twoDigits(((year % 100) + 100) % 100, out + 6);
 }
 
 QString format(QDate day) {
@@ -59,7 +63,7 @@ QString format(QDate day) {
     return QString(reinterpret_cast<const QChar*>(text), length);
 }
 
-std::optional<QDate> parse(QStringView text) {
+std::optional<Parts> parseParts(QStringView text) {
     qsizetype pos = 0;
     const std::optional<int> month = digits(text, pos, 1, 2);
     if (!month || !slash(text, pos)) {
@@ -73,7 +77,15 @@ std::optional<QDate> parse(QStringView text) {
     if (!year || pos != text.size()) {
         return std::nullopt;
     }
-    const QDate date(2000 + *year, *month, *day);
+    return Parts{2000 + *year, *month, *day};
+}
+
+std::optional<QDate> parse(QStringView text) {
+    const std::optional<Parts> parts = parseParts(text);
+    if (!parts) {
+        return std::nullopt;
+    }
+    const QDate date(parts->year, parts->month, parts->day);
     if (!date.isValid()) {
         return std::nullopt;
     }

@@ -23,8 +23,18 @@ QDate localDay(const QDateTime& dateTime);
 void format(QDate day, char16_t* out);
 QString format(QDate day);
 
-// A month and a day of one or two digits and a two-digit year, read as 2000-2099; empty when
-// the text is anything else or names no real day.
+// The parts of a date text, before they are checked to name a real day.
+struct Parts {
+    int year = 0;  // 2000 to 2099
+    int month = 0; // 0 to 99
+    int day = 0;   // 0 to 99
+};
+
+// A month and a day of one or two digits, "/" between them and before a two-digit year, which
+// reads as 2000-2099. Empty when the text has any other form; the parts may still name no day.
+std::optional<Parts> parseParts(QStringView text);
+
+// As parseParts, and empty too when the parts name no real day.
 std::optional<QDate> parse(QStringView text);
 
 } // namespace DateText

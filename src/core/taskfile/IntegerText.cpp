@@ -6,6 +6,16 @@
 namespace quenzo::IntegerText {
 
 int format(qint64 value, char* out) {
+    // Hours, minutes, statuses and priorities: one or two digits.
+    if (value >= 0 && value < 100) {
+        if (value < 10) {
+            out[0] = static_cast<char>('0' + value);
+            return 1;
+        }
+        out[0] = static_cast<char>('0' + value / 10);
+        out[1] = static_cast<char>('0' + value % 10);
+        return 2;
+    }
     const std::to_chars_result r = std::to_chars(out, out + maxLength, value);
     return static_cast<int>(r.ptr - out);
 }
@@ -19,6 +29,18 @@ std::optional<qint64> parse(QStringView text) {
     }
     if (pos == text.size()) {
         return std::nullopt;
+    }
+    // Up to eighteen digits cannot overflow.
+    if (text.size() - pos <= 18) {
+        qint64 value = 0;
+        for (; pos < text.size(); ++pos) {
+            const char16_t c = text[pos].unicode();
+            if (c < u'0' || c > u'9') {
+                return std::nullopt;
+            }
+            value = value * 10 + (c - u'0');
+        }
+        return negative ? -value : value;
     }
     // Gathered as a negative number, whose range reaches one further than the positive one.
     qint64 value = 0;

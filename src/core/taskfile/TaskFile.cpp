@@ -4,6 +4,7 @@
 #include "model/UIUtil.h"
 #include "services/Diagnostics.h"
 #include "services/DocumentsFolder.h"
+#include "taskfile/TaskFileDecoder.h"
 #include "taskfile/TaskFileFormat.h"
 #include "taskfile/TaskFileParser.h"
 #include "taskfile/TaskFileReader.h"
@@ -34,28 +35,78 @@ TaskFile::TaskFile(QString path)
 bool TaskFile::read(TaskManager& manager) {
     const bool dark = manager.inDarkMode();
     invertedColors = dark;
-    const TaskFileReadResult file = TaskFileReader::readFromFile(path_);
-
+    TaskFileReader reader(path_);
     bool readable = true;
-    switch (file.state) {
-    case TaskFileReadResult::State::Missing:
-        keep_.reset();
+    switch (reader.open()) {
+    case TaskFileReader::State::Missing:
+        keptPath_.reset();
         diag(QStringLiteral("Task File Read: no file ") + path_);
         break;
-    case TaskFileReadResult::State::Unreadable:
+    case TaskFileReader::State::Unreadable:
         readable = false;
-        diag(QStringLiteral("Task File Read: cannot read ") + path_ + QStringLiteral(": ") +
-             file.error);
-        if (const std::optional<QString> kept = keepBeforeWrite()) {
-            uiUtil().dialogOK(QStringLiteral("The task file \"%1\" could not be read (%2), so the "
-                                             "task list starts empty. The file is left as it is "
-                                             "and will not be replaced until it can be kept as "
-                                             "\"%3\".")
-                                  .arg(path_, file.error, *kept));
-        }
+        unreadable(reader.error());
         break;
-    case TaskFileReadResult::State::Undecodable:
-        readable = false;
+    case TaskFileReader::State::Open:
+        readable = parse(reader, manager, dark);
+        break;
+    }
+    // During a search the records went to the full list, which must not become the hits.
+    if (!manager.isSearching()) {
+        manager.backupTasks = manager.tasks;
+    }
+    return readable;
+}
+
+void TaskFile::unreadable(const QString& why) {
+    diag(QStringLiteral("Task File Read: cannot read ") + path_ + QStringLiteral(": ") + why);
+    if (const std::optional<QString> kept = keepBeforeWrite()) {
+        uiUtil().dialogOK(QStringLiteral("The task file \"%1\" could not be read (%2), so the "
+                                         "task list starts empty. The file is left as it is and "
+                                         "will not be replaced until it can be kept as \"%3\".")
+                              .arg(path_, why, *kept));
+    }
+}
+
+bool TaskFile::parse(TaskFileReader& reader, TaskManager& manager, bool dark) {
+    // Records are added as the file is read; should it turn out unreadable or not UTF-8 text
+    // further on, they are taken back.
+    QList<task>& list = manager.fullList();
+    const qsizetype before = list.size();
+    const qint64 defaults[] = {manager.defaultStartHour, manager.defaultStartMin,
+                               manager.defaultEndHour, manager.defaultEndMin};
+    const auto takeBack = [&] {
+        list.erase(list.begin() + before, list.end());
+        manager.defaultStartHour = defaults[0];
+        manager.defaultStartMin = defaults[1];
+        manager.defaultEndHour = defaults[2];
+        manager.defaultEndMin = defaults[3];
+    };
+
+    TaskFileParser parser(manager, dark);
+    const qsizetype records = reader.countRecords();
+    if (records < 0) {
+        unreadable(reader.error());
+        return false;
+    }
+    parser.reserve(records);
+    TaskFileDecoder decoder;
+    QByteArrayView block;
+    QStringView text;
+    bool decodable = true;
+    while (reader.next(block)) {
+        decodable = decoder.decode(block, text);
+        if (!decodable) {
+            break;
+        }
+        parser.parse(text);
+    }
+    if (reader.failed()) {
+        takeBack();
+        unreadable(reader.error());
+        return false;
+    }
+    if (!decodable) {
+        takeBack();
         diag(QStringLiteral("Task File Read: not UTF-8 ") + path_);
         if (const std::optional<QString> kept = keepBeforeWrite()) {
             uiUtil().dialogOK(QStringLiteral("The task file \"%1\" could not be read: it is not "
@@ -64,48 +115,44 @@ bool TaskFile::read(TaskManager& manager) {
                                              "the tasks are saved.")
                                   .arg(path_, *kept));
         }
-        break;
-    case TaskFileReadResult::State::Read: {
-        const TaskFileParseResult parsed =
-            TaskFileParser::splitStringFile(file.text, manager, dark);
-        diag(QStringLiteral("Task File Read: records %1 skipped %2")
-                 .arg(parsed.added)
-                 .arg(parsed.skipped()));
-        if (parsed.skipped() == 0) {
-            keep_.reset();
-            break;
-        }
-        diag(QStringLiteral("Task File Skipped: fewer than 12 fields %1 unreadable date %2")
-                 .arg(parsed.tooFewFields)
-                 .arg(parsed.unreadableDate));
-        if (const std::optional<QString> kept = keepBeforeWrite()) {
-            const QString count =
-                parsed.skipped() == 1
-                    ? QStringLiteral("1 record of the task file \"%1\" could not be read and was "
-                                     "left out.")
-                          .arg(path_)
-                    : QStringLiteral("%1 records of the task file \"%2\" could not be read and "
-                                     "were left out.")
-                          .arg(QString::number(parsed.skipped()), path_);
-            uiUtil().dialogOK(
-                count +
-                QStringLiteral(" The original file is kept as \"%1\" before the tasks are saved.")
-                    .arg(*kept));
-        }
-        break;
+        return false;
     }
+
+    const TaskFileParseResult& parsed = parser.result();
+    diag(QStringLiteral("Task File Read: records %1 skipped %2")
+             .arg(parsed.added)
+             .arg(parsed.skipped()));
+    if (parsed.skipped() == 0) {
+        keptPath_.reset();
+        return true;
     }
-    manager.backupTasks = manager.tasks;
-    return readable;
+    diag(QStringLiteral("Task File Skipped: fewer than 12 fields %1 unreadable date %2")
+             .arg(parsed.tooFewFields)
+             .arg(parsed.unreadableDate));
+    if (const std::optional<QString> kept = keepBeforeWrite()) {
+        const QString count =
+            parsed.skipped() == 1
+                ? QStringLiteral("1 record of the task file \"%1\" could not be read and was "
+                                 "left out.")
+                      .arg(path_)
+                : QStringLiteral("%1 records of the task file \"%2\" could not be read and were "
+                                 "left out.")
+                      .arg(QString::number(parsed.skipped()), path_);
+        uiUtil().dialogOK(
+            count +
+            QStringLiteral(" The original file is kept as \"%1\" before the tasks are saved.")
+                .arg(*kept));
+    }
+    return true;
 }
 
 std::optional<QString> TaskFile::keepBeforeWrite() {
     // Read again before any write: the same original is still to be kept and the user knows.
-    if (keep_) {
+    if (keptPath_) {
         return std::nullopt;
     }
-    keep_ = Keep{UnreadableFileKeeper::keptName(path_, QDateTime::currentDateTime())};
-    return keep_->keptPath;
+    keptPath_ = UnreadableFileKeeper::keptName(path_, QDateTime::currentDateTime());
+    return keptPath_;
 }
 
 bool TaskFile::write(const TaskManager& manager) {
@@ -113,33 +160,31 @@ bool TaskFile::write(const TaskManager& manager) {
         writeFailed(QStringLiteral("no documents folder was found"));
         return false;
     }
-    if (keep_) {
+    if (keptPath_) {
         const QFileInfo original(path_);
         if (original.exists()) {
             QString error;
-            if (!UnreadableFileKeeper::keep(path_, keep_->keptPath, &error)) {
+            if (!UnreadableFileKeeper::keep(path_, *keptPath_, &error)) {
                 writeFailed(QStringLiteral("the existing file could not be kept as \"%1\" (%2), "
                                            "so it was left as it is")
-                                .arg(keep_->keptPath, error));
+                                .arg(*keptPath_, error));
                 return false;
             }
-            diag(QStringLiteral("Task File Kept: ") + keep_->keptPath);
+            diag(QStringLiteral("Task File Kept: ") + *keptPath_);
         }
-        keep_.reset();
+        keptPath_.reset();
     }
 
     const QList<task>& tasks = manager.fullList();
-    const QByteArray bytes = TaskFileWriter::format(tasks, invertedColors);
     QString error;
-    if (!TaskFileWriter::saveToFile(path_, bytes, &error)) {
+    qint64 written = 0;
+    if (!TaskFileWriter::saveToFile(path_, tasks, invertedColors, &error, &written)) {
         writeFailed(error);
         return false;
     }
     lastWriteFailed_ = false;
     failureReported_ = false;
-    diag(QStringLiteral("Task File Written: records %1 bytes %2")
-             .arg(tasks.size())
-             .arg(bytes.size()));
+    diag(QStringLiteral("Task File Written: records %1 bytes %2").arg(tasks.size()).arg(written));
     return true;
 }
 

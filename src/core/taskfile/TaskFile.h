@@ -6,12 +6,14 @@
 namespace quenzo {
 
 class TaskManager;
+class TaskFileReader;
 
 // The task file "quvixlist.txt": one record per task, rewritten whole after every change.
 //
 // Colours: while the appearance is dark the colours held in the task lists are inverted, and the
 // file always holds the light-appearance values. A read holds them for the appearance it reads
-// in and remembers that in `invertedColors`; a write stores them back by that flag.
+// in and remembers that in `invertedColors`; a write stores them back by that flag and leaves it
+// as it is, since writing changes no held colour.
 //
 // A file that exists but cannot be decoded, or whose records could not all be used, is kept
 // beside as "<name>.unreadable-<yyyyMMdd-HHmmss>" before the first write replaces it, and the
@@ -27,9 +29,11 @@ public:
     const QString& path() const { return path_; }
 
     // Adds every usable record through manager.addTask, so that the records' times become the
-    // default times, then makes manager.backupTasks a copy of manager.tasks. Call it with no
-    // search active. A missing file is an empty list. False when the file exists but none of it
-    // could be read (it cannot be opened or is not UTF-8 text).
+    // default times, then makes manager.backupTasks a copy of manager.tasks (during a search,
+    // when the records go to the full list, it leaves both lists as they are). Colours are held
+    // for the appearance of the moment, which heldColorsInverted() then tells. A missing file is
+    // an empty list. False when the file exists but none of it could be read (it cannot be
+    // opened or is not UTF-8 text); the user is told once.
     bool read(TaskManager& manager);
 
     // Rewrites the file whole from manager.fullList(). False on failure (also when the folder
@@ -43,21 +47,21 @@ public:
     bool lastWriteFailed() const { return lastWriteFailed_; }
 
 private:
-    // An original that must be kept beside before the next write replaces it.
-    struct Keep {
-        QString keptPath;
-    };
-
     // Notes that the original must be kept before the next write. The name it will be kept as
     // when the user is still to be told; empty when an earlier read noted it already.
     std::optional<QString> keepBeforeWrite();
+    // Adds the records of the open file; false, with nothing added, when it turns out
+    // unreadable or not UTF-8 text.
+    bool parse(TaskFileReader& reader, TaskManager& manager, bool dark);
+    void unreadable(const QString& why);
     void writeFailed(const QString& reason);
 
     QString path_;
     bool invertedColors = false;
     bool lastWriteFailed_ = false;
     bool failureReported_ = false;
-    std::optional<Keep> keep_;
+    // Where an original that could not be wholly read is to be kept before the next write.
+    std::optional<QString> keptPath_;
 };
 
 } // namespace quenzo

@@ -207,6 +207,20 @@ TEST_F(TaskFileTest, DuringASearchTheWholeListIsWritten) {
     EXPECT_EQ(keys(loaded.tasks), QStringList({"A", "B", "C"}));
 }
 
+TEST_F(TaskFileTest, ReadingDuringASearchAddsToTheFullList) {
+    useFixture(QStringLiteral("mixed-layouts.txt"));
+    TaskManager manager;
+    add(manager, QStringLiteral("A"), QStringLiteral("apple"));
+    add(manager, QStringLiteral("B"), QStringLiteral("banana"));
+    manager.setIsSearching(true);
+    manager.tasks = {manager.backupTasks[1]};
+
+    ASSERT_TRUE(TaskFile(path).read(manager));
+
+    EXPECT_EQ(keys(manager.tasks), QStringList{"B"});
+    EXPECT_EQ(manager.backupTasks.size(), 8);
+}
+
 TEST_F(TaskFileTest, DarkAppearanceKeepsTheStoredComponents) {
     useFixture(QStringLiteral("colours.txt"));
     setDark(true);
@@ -268,6 +282,7 @@ TEST_F(TaskFileTest, AFailedWriteIsReportedOnceAndRetriedWithTheNextChange) {
     EXPECT_FALSE(file.write(manager));
     EXPECT_EQ(dialogs.shown.size(), 1);
     EXPECT_FALSE(file.heldColorsInverted());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
     ASSERT_TRUE(QDir().rmdir(path));
     EXPECT_TRUE(file.write(manager));
@@ -406,4 +421,83 @@ TEST_F(TaskFileTest, AFileThatCannotBeReadIsNotReplaced) {
     EXPECT_TRUE(file.write(manager));
     EXPECT_EQ(fileBytes(path).count('^'), 1);
     EXPECT_TRUE(keptCopies(path).isEmpty());
+}
+
+TEST_F(TaskFileTest, LargeFilesAreReadWholeAcrossTheirBlocks) {
+    TaskManager manager;
+    for (int i = 0; i < 3000; ++i) {
+        add(manager, QStringLiteral("K%1").arg(i), QStringLiteral("Task %1 – ü").arg(i));
+    }
+    // One record far longer than the blocks the file is read in.
+    manager.tasks[1500].desc = QString(200000, u'd') + QStringLiteral("日本");
+    ASSERT_TRUE(TaskFile(path).write(manager));
+    const QByteArray written = fileBytes(path);
+    ASSERT_GT(written.size(), 500000);
+
+    const QByteArray withMark = "\xEF\xBB\xBF" + written;
+    for (const QByteArray& bytes : {written, withMark}) {
+        writeBytes(path, bytes);
+        TaskManager loaded;
+        ASSERT_TRUE(TaskFile(path).read(loaded));
+        ASSERT_EQ(keys(loaded.tasks), keys(manager.tasks));
+        EXPECT_EQ(loaded.tasks[1500].desc, manager.tasks[1500].desc);
+        EXPECT_EQ(loaded.tasks[2999].name, u"Task 2999 – ü");
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(TaskFileTest, BadBytesLateInALargeFileLeaveTheListAsItWas) {
+    TaskManager manager;
+    for (int i = 0; i < 3000; ++i) {
+        add(manager, QStringLiteral("K%1").arg(i), QStringLiteral("Task %1").arg(i));
+    }
+    ASSERT_TRUE(TaskFile(path).write(manager));
+    QByteArray bytes = fileBytes(path);
+    bytes.insert(bytes.size() - 100, "\xC3\x28");
+    writeBytes(path, bytes);
+
+    TaskManager loaded;
+    loaded.defaultStartHour = 6;
+    EXPECT_FALSE(TaskFile(path).read(loaded));
+
+    EXPECT_TRUE(loaded.tasks.isEmpty());
+    EXPECT_TRUE(loaded.backupTasks.isEmpty());
+    EXPECT_EQ(loaded.defaultStartHour, 6);
+    EXPECT_EQ(dialogs.shown.size(), 1);
+}
+
+TEST_F(TaskFileTest, ReplacingTheFileKeepsItsPermissionsAndItsLink) {
+    TaskManager manager;
+    add(manager, QStringLiteral("A"), QStringLiteral("First"));
+    const QString real = dir.filePath(QStringLiteral("elsewhere/tasks.txt"));
+    QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
+    writeBytes(real, "");
+    ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link(real, path));
+
+    ASSERT_TRUE(TaskFile(path).write(manager));
+
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(fileBytes(real).count('^'), 1);
+    const QFileDevice::Permissions ownerGroupOther =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+        QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+        QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(real).permissions() & ownerGroupOther,
+              QFile::ReadOwner | QFile::WriteOwner);
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("elsewhere"))).entryList(QDir::Files),
+              QStringList{"tasks.txt"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList{"quvixlist.txt"});
+}
+
+TEST_F(TaskFileTest, AFileOfSeparatorsOnlyGivesNoTasks) {
+    writeBytes(path, QByteArray(200000, '^') + QByteArray(300000, '|'));
+    TaskManager manager;
+
+    EXPECT_TRUE(TaskFile(path).read(manager));
+
+    EXPECT_TRUE(manager.tasks.isEmpty());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("200000 records ")));
 }

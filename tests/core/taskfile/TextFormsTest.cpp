@@ -5,6 +5,8 @@
 
 #include <QRandomGenerator>
 #include <QTimeZone>
+#include <charconv>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -26,8 +28,10 @@ TEST(NumberText, WritesTheShortestTextThatReadsBack) {
         {1e-05, "1e-05"},
         {1.2e-05, "1.2e-05"},
         {-0.5, "-0.5"},
+        {-0.0, "-0.0"},
         {-1e-05, "-1e-05"},
         {255.0, "255.0"},
+        {1e300, "1e+300"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NumberText::format(c.value), QLatin1StringView(c.text)) << c.text;
@@ -35,13 +39,41 @@ TEST(NumberText, WritesTheShortestTextThatReadsBack) {
     }
 }
 
-TEST(NumberText, EveryComponentReadsBackExactly) {
+// The shortest text as the standard library finds it, in the file's two forms.
+QString referenceText(double value) {
+    char text[64];
+    const bool tiny = value != 0.0 && std::fabs(value) < 0.0001;
+    const auto r = std::to_chars(text, text + sizeof text, value,
+                                 tiny ? std::chars_format::scientific : std::chars_format::fixed);
+    QString result = QString::fromLatin1(text, r.ptr - text);
+    if (!tiny && !result.contains(u'.')) {
+        result += QStringLiteral(".0");
+    }
+    return result;
+}
+
+TEST(NumberText, EveryComponentReadsBackFromItsShortestText) {
     QRandomGenerator random(20260712);
-    for (int i = 0; i < 20000; ++i) {
-        const double value = i % 2 ? random.generateDouble() : random.generateDouble() * 1e-4;
+    for (int i = 0; i < 30000; ++i) {
+        double value = 0.0;
+        switch (i % 4) {
+        case 0:
+            value = random.generateDouble();
+            break;
+        case 1:
+            value = random.generateDouble() * 1e-4;
+            break;
+        // Short decimals, the usual colour components: m / 10^k.
+        case 2:
+            value = random.bounded(1000000) / std::pow(10.0, random.bounded(9));
+            break;
+        case 3:
+            value = -random.bounded(100000) / 1000.0 - random.generateDouble();
+            break;
+        }
         const QString text = NumberText::format(value);
+        ASSERT_EQ(text, referenceText(value)) << value;
         ASSERT_EQ(NumberText::parse(text), value) << text.toStdString();
-        ASSERT_TRUE(text.contains(u'.') || text.contains(u'e')) << text.toStdString();
     }
 }
 
@@ -106,8 +138,13 @@ TEST(IntegerText, ReadsDecimalIntegersOnly) {
         EXPECT_EQ(IntegerText::parse(QStringView(c.text)), c.value)
             << QString::fromUtf16(c.text).toStdString();
     }
-    char text[IntegerText::maxLength];
-    EXPECT_EQ(QLatin1StringView(text, IntegerText::format(min, text)), "-9223372036854775808");
+    for (const qint64 value :
+         {qint64(0), qint64(7), qint64(10), qint64(99), qint64(100), qint64(-5), max, min}) {
+        char text[IntegerText::maxLength];
+        const QLatin1StringView written(text, IntegerText::format(value, text));
+        EXPECT_EQ(written, QByteArray::number(value));
+        EXPECT_EQ(IntegerText::parse(QString(written)), value);
+    }
 }
 
 TEST(DateText, WritesTheLocalDayAsMonthDayYear) {
