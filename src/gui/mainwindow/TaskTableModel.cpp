@@ -42,7 +42,7 @@ TaskTableModel::TaskTableModel(QObject* parent)
 void TaskTableModel::reload(qint64 view) {
     beginResetModel();
     tskMgr().setFilter(view);
-    // A shared copy: another caller of setFilter cannot change the rows behind the view's back.
+    // Another caller of setFilter cannot change the rows behind the view's back.
     rows_ = tskMgr().tasksInView;
     endResetModel();
 }

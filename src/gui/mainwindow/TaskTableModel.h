@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/TaskManager.h"
 #include "model/task.h"
 
 #include <QAbstractTableModel>
@@ -55,7 +56,8 @@ signals:
     void sortRequested(int column, Qt::SortOrder order);
 
 private:
-    QList<task> rows_;
+    // A copy of the view list as the last reload left it (a shared one: no task is copied).
+    decltype(TaskManager::tasksInView) rows_;
     QLocale locale_;
 };
 
