@@ -73,7 +73,7 @@ protected:
 void freshTaskManager() {
     tskMgr().setIsSearching(false);
     tskMgr().removeAll();
-    tskMgr().tasksInView.clear();
+    tskMgr().setFilter(0);
 }
 
 // Arguments: the number of tasks, and 1 for a file in date order.

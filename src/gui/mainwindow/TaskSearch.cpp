@@ -95,7 +95,6 @@ QList<task> TaskSearchIndex::hits(const QList<task>& tasks, const TaskSearch& se
         rebuild(tasks);
     }
 
-    QList<task> result;
     const QByteArray& needle = search.termUtf8();
     const size_t m = static_cast<size_t>(needle.size());
     if (m == 0) {
@@ -107,6 +106,7 @@ QList<task> TaskSearchIndex::hits(const QList<task>& tasks, const TaskSearch& se
     for (size_t j = 0; j + 1 < m; ++j) {
         shift[static_cast<unsigned char>(needle[j])] = m - 1 - j;
     }
+    std::vector<qsizetype> matched;
     const char* text = folded_.data();
     const size_t size = folded_.size();
     const char last = needle[m - 1];
@@ -116,7 +116,7 @@ QList<task> TaskSearchIndex::hits(const QList<task>& tasks, const TaskSearch& se
         const char c = text[pos + m - 1];
         if (c == last && std::equal(needle.begin(), needle.end() - 1, text + pos)) {
             next = std::upper_bound(next, starts_.end(), pos);
-            result.append(tasks.at(static_cast<qsizetype>(next - starts_.begin()) - 1));
+            matched.push_back(static_cast<qsizetype>(next - starts_.begin()) - 1);
             if (next == starts_.end()) {
                 break;
             }
@@ -124,6 +124,15 @@ QList<task> TaskSearchIndex::hits(const QList<task>& tasks, const TaskSearch& se
             continue;
         }
         pos += shift[static_cast<unsigned char>(c)];
+    }
+    // Every task a hit: the list itself, shared, instead of a copy of each task.
+    if (matched.size() == n) {
+        return tasks;
+    }
+    QList<task> result;
+    result.reserve(static_cast<qsizetype>(matched.size()));
+    for (const qsizetype i : matched) {
+        result.append(tasks.at(i));
     }
     return result;
 }

@@ -263,10 +263,13 @@ TEST_F(CommandsTest, ShareActsWhenTheButtonGoesDown) {
     startWithFixture();
     clickTask("Quarterly report");
     QTest::mousePress(button("shareButton"), Qt::LeftButton);
+    // The share menu may open once the press has been handled; still before the release.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sharing.shares.empty(); }, 2000));
     ASSERT_EQ(sharing.shares.size(), 1u);
     EXPECT_EQ(sharing.shares[0].sender, button("shareButton"));
     EXPECT_TRUE(sharing.shares[0].text.contains("Quarterly report"));
     QTest::mouseRelease(button("shareButton"), Qt::LeftButton);
+    QTest::qWait(20);
     EXPECT_EQ(sharing.shares.size(), 1u);
     // Sharing changes nothing.
     EXPECT_EQ(taskFileBytes(), fixture("mixed-layouts.txt"));

@@ -27,10 +27,13 @@ TEST(TaskSearchRule, MatchesOnlyTheSearchedFieldsWithFullLowerCaseAndCanonicalEq
         {"review", false},     // the status name is not searched
         {"urgent", false},     // nor the priority name
         {" budget", true},     // a leading blank matches where the field has one
-        {" annual", false},    {"cafe\u0301", true}, // a combining accent equals the precomposed
-                                                     // letter
-        {"cafe", false},                             // accents are not folded
-        {"CAF\u00c9", true},   {"kurt", true},       {"budget!", false},
+        {" annual", false},
+        {"cafe\u0301", true}, // a combining accent equals the precomposed
+                              // letter
+        {"cafe", false},      // accents are not folded
+        {"CAF\u00c9", true},
+        {"kurt", true},
+        {"budget!", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TaskSearch(c.term).matches(t), c.match) << c.term.toStdString();
