@@ -29,7 +29,9 @@ QString record(qsizetype n) {
 
 class TaskFileParserTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { startWithDefaultTimes(); }
+
+    void startWithDefaultTimes() {
         manager.defaultStartHour = 7;
         manager.defaultStartMin = 15;
         manager.defaultEndHour = 16;
@@ -65,7 +67,7 @@ TEST_F(TaskFileParserTest, EachLayoutTakesTheFieldsItCarries) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " fields");
-        SetUp();
+        startWithDefaultTimes();
         manager.tasks.clear();
         ASSERT_EQ(parse(record(c.n)).added, 1);
         ASSERT_EQ(manager.tasks.size(), 1);

@@ -325,7 +325,6 @@ TEST_F(TaskFileTest, TheDefaultFileLivesInTheDocumentsFolder) {
 TEST_F(TaskFileTest, AnUndecodableFileIsKeptBesideBeforeTheFirstWrite) {
     const QByteArray cutOff = fixtureBytes(QStringLiteral("mixed-layouts.txt")).chopped(1) + "\xc3";
     for (const QByteArray& original : {fixtureBytes(QStringLiteral("undecodable.txt")), cutOff}) {
-        SetUp();
         dialogs.shown.clear();
         writeBytes(path, original);
         TaskManager manager;
