@@ -46,19 +46,11 @@ protected:
     QDateTimeEdit* dueDate() { return child<QDateTimeEdit>("dtTaskDueDate"); }
     ColorWell* well() { return child<ColorWell>("color"); }
     QPlainTextEdit* description() { return child<QPlainTextEdit>("txtTaskDescription"); }
-    void typeInto(QComboBox* box, const QString& text) {
-        box->setFocus();
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(box->lineEdit(), text);
-    }
     void typeTime(const char* name, int hour, int minute) {
         auto* picker = child<QTimeEdit>(name);
         typeDate(picker, QDateTime(QDate::currentDate(), QTime(hour, minute)));
     }
-    TaskColor descriptionTextColor() {
-        const QColor c = description()->palette().color(QPalette::Text);
-        return TaskColor::rgba(c.redF(), c.greenF(), c.blueF(), c.alphaF());
-    }
+    TaskColor descriptionTextColor() { return textColorOf(description()); }
     void clickAdd() { QTest::mouseClick(child<QPushButton>("btnAddTask"), Qt::LeftButton); }
     static void useDarkAppearance() {
         Services::preferences().setValue(TaskManager::appearanceKey, QStringLiteral("Dark"));
@@ -170,6 +162,10 @@ struct DayCheckCase {
     QString message; // empty when accepted
 };
 
+void PrintTo(const DayCheckCase& c, std::ostream* os) {
+    *os << c.story;
+}
+
 class AddTaskDayCheck : public AddTaskDialog, public ::testing::WithParamInterface<DayCheckCase> {};
 
 TEST_P(AddTaskDayCheck, ComparesCalendarDaysAndRevertsARefusedDate) {
@@ -202,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
         DayCheckCase{
             "due on the start's day, earlier in the day", false, at(2030, 5, 10, 7, 0), {}},
         DayCheckCase{"due one minute before the start's day", false, at(2030, 5, 9, 23, 59),
-                     QStringLiteral("Select a Due Date after Start Date")}));
+                     QStringLiteral("Select a Due Date after Start Date")}),
+    StoryName());
 
 TEST_F(AddTaskDialog, AfterAResetARefusedStartReturnsToTheStartAcceptedBeforeIt) {
     open();
@@ -245,6 +242,10 @@ struct ColourCase {
     TaskColor defaultWell;
     TaskColor textColour;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << (c.dark ? "dark" : "light");
+}
 
 class AddTaskColourRule : public AddTaskDialog, public ::testing::WithParamInterface<ColourCase> {};
 

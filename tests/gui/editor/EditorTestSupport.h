@@ -7,13 +7,20 @@
 #include "services/Services.h"
 #include "services/SharePresenter.h"
 
+#include <QColor>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
 #include <QTest>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <string>
 #include <vector>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -128,6 +135,19 @@ inline void typeDate(QDateTimeEdit* picker, const QDateTime& value, Finish finis
     settle();
 }
 
+// Types into an editable list's text, over what it shows.
+inline void typeInto(QComboBox* box, const QString& text) {
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), text);
+}
+
+// The description's text colour as the user sees it.
+inline TaskColor textColorOf(const QPlainTextEdit* description) {
+    const QColor c = description->palette().color(QPalette::Text);
+    return TaskColor::rgba(c.redF(), c.greenF(), c.blueF(), c.alphaF());
+}
+
 // Picks a colour through the well as the colour dialog would hand it back.
 inline void pickColor(ColorWell* well, const TaskColor& color) {
     well->setDialogProvider([color](const TaskColor&) { return std::optional<TaskColor>(color); });
@@ -139,6 +159,29 @@ inline void pickColor(ColorWell* well, const TaskColor& color) {
 inline QDateTime toMinute(const QDateTime& d) {
     return QDateTime(d.date(), QTime(d.time().hour(), d.time().minute()));
 }
+
+// A test name from a case's story: "due on the start's day" becomes DueOnTheStartsDay.
+inline std::string storyName(const char* story) {
+    std::string name;
+    bool upper = true;
+    for (const char* p = story; *p; ++p) {
+        const char ch = *p;
+        if (std::isalnum(static_cast<unsigned char>(ch))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+            upper = false;
+        } else if (ch == ' ' || ch == ',') {
+            upper = true;
+        }
+    }
+    return name;
+}
+
+// Names parameterised tests after their cases' stories.
+struct StoryName {
+    template <class ParamInfo> std::string operator()(const ParamInfo& info) const {
+        return storyName(info.param.story);
+    }
+};
 
 inline QDateTime at(int y, int m, int d, int h, int min) {
     return QDateTime(QDate(y, m, d), QTime(h, min));
