@@ -1,6 +1,7 @@
 #include "editor/EditorControls.h"
 
 #include "common/DatePickers.h"
+#include "directory/DirectoryListModel.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -11,6 +12,13 @@
 #include <QSignalBlocker>
 
 namespace quenzo::EditorControls {
+
+void listDirectory(QComboBox* box, const ObjectContext& context, DirectoryEntity entity) {
+    const QSignalBlocker blocker(box);
+    box->setModel(new DirectoryListModel(context, entity, box));
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+}
 
 int shownIndex(const QComboBox* box) {
     return box->findText(box->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TaskColor.h"
+#include "services/ObjectStoreRecords.h"
 
 #include <QDateTime>
 #include <QString>
@@ -9,7 +10,15 @@ class QComboBox;
 class QDateTimeEdit;
 class QPlainTextEdit;
 
+namespace quenzo {
+class ObjectContext;
+}
+
 namespace quenzo::EditorControls {
+
+// Offers the names of one directory entity, as the context holds them now, in an editable box.
+// The box then shows nothing: a model does not get to pick its first row.
+void listDirectory(QComboBox* box, const ObjectContext& context, DirectoryEntity entity);
 
 // The index of the item whose text is exactly the text the box shows, else -1. Typed text that
 // merely resembles an item does not count.

@@ -3,10 +3,10 @@
 #include "ui_ViewControllerAdd.h"
 
 #include "common/DatePickers.h"
-#include "directory/DirectoryListModel.h"
 #include "editor/EditorControls.h"
 #include "model/TaskManager.h"
 #include "model/UIUtil.h"
+#include "platform/directory/SqliteObjectContainer.h"
 #include "services/Diagnostics.h"
 #include "services/NotificationCenter.h"
 
@@ -26,21 +26,15 @@ ViewControllerAdd::ViewControllerAdd(QWidget* parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::ViewControllerAdd>()) {
     ui->setupUi(this);
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
-    // The directory's names, from the dialog's own store connection. The lists start empty: a
-    // model does not get to pick its first row.
-    clients = new DirectoryListModel(DirectoryEntity::Clients, this);
-    teamMembers = new DirectoryListModel(DirectoryEntity::TeamMembers, this);
-    for (auto [box, model] :
-         {std::pair{ui->client, clients}, std::pair{ui->teamMember, teamMembers}}) {
-        const QSignalBlocker blocker(box);
-        box->setModel(model);
-        EditorControls::showText(box, QString());
-    }
-    diag(QStringLiteral("Add Task directory: clients %1 team members %2")
-             .arg(clients->rowCount())
-             .arg(teamMembers->rowCount()));
+    // A store that cannot be opened has reported itself in the diagnostics; the lists are
+    // then empty and typed names still count.
+    persistentContainer = std::make_unique<SqliteObjectContainer>(QStringLiteral("Model"));
+    persistentContainer->loadPersistentStores();
+    const ObjectContext& managedObjectContext = persistentContainer->viewContext();
+    EditorControls::listDirectory(ui->client, managedObjectContext, DirectoryEntity::Clients);
+    EditorControls::listDirectory(ui->teamMember, managedObjectContext,
+                                  DirectoryEntity::TeamMembers);
 
     const QDateTime now = QDateTime::currentDateTime();
     for (QDateTimeEdit* picker : {ui->dtTaskDate, ui->dtTaskDueDate}) {

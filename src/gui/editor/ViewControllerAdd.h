@@ -12,7 +12,7 @@ class ViewControllerAdd;
 
 namespace quenzo {
 
-class DirectoryListModel;
+class ObjectContainer;
 
 // The add-task dialog: a blank form with defaults; its add button appends the task through the
 // task manager, posts "reload" and closes. Made anew at each opening, so it reads the current
@@ -42,8 +42,8 @@ private:
     void applyWellColors(const TaskColor& well, const TaskColor& descriptionText);
 
     std::unique_ptr<Ui::ViewControllerAdd> ui;
-    DirectoryListModel* clients = nullptr;
-    DirectoryListModel* teamMembers = nullptr;
+    // The dialog's own container of the directory store, for its client and team member lists.
+    std::unique_ptr<ObjectContainer> persistentContainer;
 
     // The last accepted colour and dates: what a refused choice returns to.
     TaskColor colorWell = TaskColor::white();

@@ -3,10 +3,10 @@
 #include "ui_ViewControllerEdit.h"
 
 #include "common/DatePickers.h"
-#include "directory/DirectoryListModel.h"
 #include "editor/EditorControls.h"
 #include "model/TaskManager.h"
 #include "model/UIUtil.h"
+#include "platform/directory/SqliteObjectContainer.h"
 #include "services/Diagnostics.h"
 #include "services/NotificationCenter.h"
 
@@ -43,16 +43,14 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent)
     previousDate = t.date;
     previousDueDate = t.due;
 
-    clients = new DirectoryListModel(DirectoryEntity::Clients, this);
-    teamMembers = new DirectoryListModel(DirectoryEntity::TeamMembers, this);
-    for (auto [box, model] :
-         {std::pair{ui->client, clients}, std::pair{ui->teamMember, teamMembers}}) {
-        const QSignalBlocker blocker(box);
-        box->setModel(model);
-    }
-    diag(QStringLiteral("Edit Task directory: clients %1 team members %2")
-             .arg(clients->rowCount())
-             .arg(teamMembers->rowCount()));
+    // A store that cannot be opened has reported itself in the diagnostics; the lists are
+    // then empty and typed names still count.
+    persistentContainer = std::make_unique<SqliteObjectContainer>(QStringLiteral("Model"));
+    persistentContainer->loadPersistentStores();
+    const ObjectContext& managedObjectContext = persistentContainer->viewContext();
+    EditorControls::listDirectory(ui->client, managedObjectContext, DirectoryEntity::Clients);
+    EditorControls::listDirectory(ui->teamMember, managedObjectContext,
+                                  DirectoryEntity::TeamMembers);
 
     for (QDateTimeEdit* picker : {ui->dtTaskDate, ui->dtTaskDueDate}) {
         picker->setMinimumDate(QDate(100, 1, 1));

@@ -16,7 +16,7 @@ class ViewControllerEdit;
 
 namespace quenzo {
 
-class DirectoryListModel;
+class ObjectContainer;
 
 // The edit-task dialog: shows the task selected when it opens and writes the user's changes
 // back into that task on save or share. It remembers the task's key and selects that task again
@@ -59,8 +59,8 @@ private:
     void saveSelectedTask();
 
     std::unique_ptr<Ui::ViewControllerEdit> ui;
-    DirectoryListModel* clients = nullptr;
-    DirectoryListModel* teamMembers = nullptr;
+    // The dialog's own container of the directory store, for its client and team member lists.
+    std::unique_ptr<ObjectContainer> persistentContainer;
 
     // The key of the task being edited; none when the dialog opened without a valid selection.
     std::optional<QString> taskKey;

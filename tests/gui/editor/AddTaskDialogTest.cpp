@@ -3,10 +3,12 @@
 #include "common/ColorWell.h"
 #include "editor/ViewControllerAdd.h"
 #include "model/TaskManager.h"
+#include "services/DocumentsFolder.h"
 #include "services/Preferences.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -144,6 +146,22 @@ TEST_F(AddTaskDialog, AddHandsTheFormToTheTaskManagerPostsReloadAndCloses) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(child<QLineEdit>("txtTaskName")->text().isEmpty());
     EXPECT_TRUE(dialogs.texts.isEmpty());
+}
+
+TEST_F(AddTaskDialog, WorksWithEmptyListsWhenTheDirectoryCannotBeOpened) {
+    // A folder where the store file should be.
+    ASSERT_TRUE(QDir().mkpath(applicationDataFolder() + QStringLiteral("/Model")));
+    testing::internal::CaptureStdout();
+    open();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Unable to Add Persistent Store"), std::string::npos);
+    EXPECT_EQ(child<QComboBox>("client")->count(), 0);
+    EXPECT_TRUE(dialogs.texts.isEmpty());
+
+    typeInto(child<QComboBox>("client"), QStringLiteral("Walk-in"));
+    clickAdd();
+    ASSERT_EQ(tskMgr().tasks.size(), 1);
+    EXPECT_EQ(tskMgr().tasks.first().client, QStringLiteral("Walk-in"));
 }
 
 TEST_F(AddTaskDialog, AnEmptyNameIsAddedAsItStands) {
