@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimeEdit>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -49,7 +48,7 @@ protected:
     ColorWell* well() { return child<ColorWell>("color"); }
     QPlainTextEdit* description() { return child<QPlainTextEdit>("txtTaskDescription"); }
     void typeTime(const char* name, int hour, int minute) {
-        auto* picker = child<QTimeEdit>(name);
+        auto* picker = child<QDateTimeEdit>(name);
         typeDate(picker, QDateTime(QDate::currentDate(), QTime(hour, minute)));
     }
     TaskColor descriptionTextColor() { return textColorOf(description()); }
@@ -80,8 +79,8 @@ TEST_F(AddTaskDialog, OpensAsABlankFormWithTheCurrentDefaultTimesAndNoMessage) {
     EXPECT_EQ(child<QComboBox>("inTaskPriority")->currentIndex(), 0);
     EXPECT_TRUE(description()->toPlainText().isEmpty());
     EXPECT_TRUE(child<QLineEdit>("txtTaskName")->text().isEmpty());
-    EXPECT_EQ(child<QTimeEdit>("startTime")->time(), QTime(9, 15));
-    EXPECT_EQ(child<QTimeEdit>("endTime")->time(), QTime(18, 45));
+    EXPECT_EQ(child<QDateTimeEdit>("startTime")->time(), QTime(9, 15));
+    EXPECT_EQ(child<QDateTimeEdit>("endTime")->time(), QTime(18, 45));
     EXPECT_EQ(well()->color(), TaskColor::white());
     EXPECT_EQ(descriptionTextColor(), TaskColor::black());
     // The directory's names are offered, but none is chosen for the user.
@@ -340,7 +339,7 @@ TEST_F(AddTaskDialog, ResetRestoresTheDefaultsButKeepsTimesClientAndTeamMember) 
     EXPECT_EQ(startDate()->dateTime(), dueDate()->dateTime()) << "one reading of now";
     EXPECT_EQ(dueDate()->date(), QDate::currentDate());
     EXPECT_EQ(well()->color(), TaskColor::white());
-    EXPECT_EQ(child<QTimeEdit>("startTime")->time(), QTime(6, 0));
+    EXPECT_EQ(child<QDateTimeEdit>("startTime")->time(), QTime(6, 0));
     EXPECT_EQ(child<QComboBox>("client")->currentText(), QStringLiteral("Initech"));
     EXPECT_EQ(child<QComboBox>("teamMember")->currentText(), QStringLiteral("Bob"));
     EXPECT_TRUE(dialogs.texts.isEmpty());

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -127,8 +126,8 @@ TEST_F(EditTaskDialog, OpensOnTheSelectedTaskShowingEveryFieldWithoutAMessage) {
     EXPECT_EQ(list("inTaskStatus")->currentIndex(), 2);
     EXPECT_EQ(list("inTaskStatus")->currentText(), QStringLiteral("In Progress"));
     EXPECT_EQ(list("inTaskPriority")->currentText(), QStringLiteral("High"));
-    EXPECT_EQ(child<QTimeEdit>("startTime")->time(), QTime(7, 45));
-    EXPECT_EQ(child<QTimeEdit>("endTime")->time(), QTime(16, 10));
+    EXPECT_EQ(child<QDateTimeEdit>("startTime")->time(), QTime(7, 45));
+    EXPECT_EQ(child<QDateTimeEdit>("endTime")->time(), QTime(16, 10));
     // A client no longer in the directory is still shown; a known one is its item.
     EXPECT_EQ(list("client")->currentText(), QStringLiteral("Gone Client"));
     EXPECT_EQ(list("client")->currentIndex(), -1);
@@ -153,7 +152,7 @@ TEST_F(EditTaskDialog, SaveWritesTheFormIntoTheTaskAndKeepsWhatTheUserDidNotTouc
 
     rename(QStringLiteral("Boiler service"));
     typeInto(list("inTaskPriority"), QStringLiteral("Urgent"));
-    typeDate(child<QTimeEdit>("startTime"), at(2030, 1, 1, 6, 30));
+    typeDate(child<QDateTimeEdit>("startTime"), at(2030, 1, 1, 6, 30));
     click("btnEditTask");
 
     const task* saved = find(QStringLiteral("KEY-B"));
@@ -273,7 +272,7 @@ TEST_F(EditTaskDialog, ResetRestoresTheStoredFieldsButNotTimesClientOrTeamMember
     typeDate(startDate(), at(2030, 5, 20, 12, 0));
     typeInto(list("inTaskStatus"), QStringLiteral("Closed"));
     typeInto(list("inTaskPriority"), QStringLiteral("Normal"));
-    typeDate(child<QTimeEdit>("endTime"), at(2030, 1, 1, 20, 15));
+    typeDate(child<QDateTimeEdit>("endTime"), at(2030, 1, 1, 20, 15));
     typeInto(list("client"), QStringLiteral("Acme"));
     typeInto(list("teamMember"), QStringLiteral("Bob"));
 
@@ -286,7 +285,7 @@ TEST_F(EditTaskDialog, ResetRestoresTheStoredFieldsButNotTimesClientOrTeamMember
     EXPECT_EQ(dueDate()->dateTime(), t.due);
     EXPECT_EQ(list("inTaskStatus")->currentText(), QStringLiteral("Waiting on parts"));
     EXPECT_EQ(list("inTaskPriority")->currentText(), QStringLiteral("High"));
-    EXPECT_EQ(child<QTimeEdit>("endTime")->time(), QTime(20, 15));
+    EXPECT_EQ(child<QDateTimeEdit>("endTime")->time(), QTime(20, 15));
     EXPECT_EQ(list("client")->currentText(), QStringLiteral("Acme"));
     EXPECT_EQ(list("teamMember")->currentText(), QStringLiteral("Bob"));
     EXPECT_TRUE(dialogs.texts.isEmpty());
