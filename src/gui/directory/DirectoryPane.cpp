@@ -25,6 +25,10 @@ DirectoryPane::~DirectoryPane() {
         return;
     }
     if (m_delegate) {
+        // The pane's own handlers went with the derived part of this object.
+        if (m_arrayController) {
+            disconnect(m_arrayController, nullptr, this, nullptr);
+        }
         m_delegate->commitOpenEditor();
     }
     // A failure has been printed by the context; there is no window left to tell.
