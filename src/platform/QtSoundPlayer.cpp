@@ -30,10 +30,7 @@ QtSoundPlayer::QtSoundPlayer(const QString& path)
                      });
 }
 
-QtSoundPlayer::~QtSoundPlayer() {
-    // The player goes before the output it plays into.
-    player_.reset();
-}
+QtSoundPlayer::~QtSoundPlayer() = default;
 
 std::unique_ptr<SoundPlayer> QtSoundPlayer::create(const QString& path, QString* error) {
     if (!QFileInfo::exists(path)) {

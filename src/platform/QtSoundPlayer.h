@@ -30,6 +30,7 @@ public:
 
 private:
     QUrl source_;
+    // Declared first, so it outlives the player that plays into it.
     std::unique_ptr<QAudioOutput> output_;
     std::unique_ptr<QMediaPlayer> player_;
 };

@@ -129,6 +129,14 @@ protected:
         Services::setPreferences(nullptr);
     }
 
+    // As in the application, whose event loop runs by the time the desktop changes its scheme:
+    // QtDBus holds back the session bus's messages until the event loop first runs, and may
+    // then deliver some out of order.
+    void startAppearance() {
+        appearance = std::make_unique<PortalAppearance>();
+        QTest::qWait(100);
+    }
+
     bool waitForPosts(size_t count, int timeoutMs = 5000) {
         return QTest::qWaitFor([&] { return darkAtEachPost.size() >= count; }, timeoutMs);
     }
@@ -170,7 +178,7 @@ TEST_F(DesktopAppearance, TheSchemeAtStartDecides) {
 
 TEST_F(DesktopAppearance, OnlyRealChangesAreAnnouncedAndAfterTheValueChanged) {
     ASSERT_TRUE(service.start());
-    appearance = std::make_unique<PortalAppearance>();
+    startAppearance();
     ASSERT_FALSE(appearance->systemPrefersDark());
 
     service.change(appearanceNs, colorScheme, 1); // light to dark
@@ -188,11 +196,8 @@ TEST_F(DesktopAppearance, OnlyRealChangesAreAnnouncedAndAfterTheValueChanged) {
 }
 
 TEST_F(DesktopAppearance, APortalThatStartsLaterIsFollowed) {
-    appearance = std::make_unique<PortalAppearance>();
+    startAppearance();
     ASSERT_FALSE(appearance->systemPrefersDark());
-    // The application's event loop runs by the time a portal starts; QtDBus delivers the
-    // session bus's messages only from then on.
-    QTest::qWait(100);
 
     ASSERT_TRUE(service.start());
     service.change(appearanceNs, colorScheme, 1);
