@@ -1,13 +1,16 @@
 #include "common/GuiServices.h"
+#include "mainwindow/AppDelegate.h"
+#include "mainwindow/ViewController.h"
 #include "model/UIUtil.h"
 #include "platform/PortalAppearance.h"
 #include "platform/QSettingsPreferences.h"
 #include "platform/QtMainQueue.h"
 #include "platform/SecretServiceCredentialStore.h"
+#include "platform/cloud/SqliteCloudDatabase.h"
+#include "services/DocumentsFolder.h"
 #include "services/Services.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -24,17 +27,28 @@ int main(int argc, char* argv[]) {
     quenzo::PortalAppearance appearance;
     quenzo::Services::setAppearance(&appearance);
     quenzo::installGuiServices();
+    // Declared after the main queue: its worker hands answers to it until shut down.
+    const QString dataFolder = quenzo::applicationDataFolder();
+    quenzo::SqliteCloudDatabase cloudDatabase(
+        dataFolder.isEmpty() ? QString()
+                             : dataFolder + u'/' + quenzo::SqliteCloudDatabase::fileName);
+    quenzo::Services::setCloudDatabase(&cloudDatabase);
 
     int rc = 0;
     {
-        QMainWindow window;
-        window.setWindowTitle(QStringLiteral("Quenzo"));
+        quenzo::AppDelegate appDelegate;
+        QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                         [&appDelegate] { appDelegate.applicationWillTerminate(); });
+        quenzo::ViewController window;
         window.show();
+        appDelegate.applicationDidFinishLaunching();
         rc = app.exec();
     }
 
     // Nothing may run or sound once the application object is gone.
     mainQueue.shutdown();
+    cloudDatabase.shutdown();
+    quenzo::Services::setCloudDatabase(nullptr);
     quenzo::uiUtil().releaseSound();
     quenzo::Services::setAppearance(nullptr);
     quenzo::Services::setMainQueue(nullptr);

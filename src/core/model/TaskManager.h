@@ -1,9 +1,11 @@
 #pragma once
 
 #include "model/task.h"
+#include "services/CloudDatabase.h"
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QObject;
@@ -156,6 +158,39 @@ public:
 
     // A new key: a random UUID in its 36-character upper-case form.
     static QString newKey();
+
+    // ---- Cloud sync (defined in core/cloud) ----
+    // The records of type "Task" in the private cloud database of Services::cloudDatabase().
+    // Called on the main thread; each returns at once with its result flag as it stands then.
+    // `completion`, when given, runs later on the main thread (through the main queue) with the
+    // real outcome, once every answer of that invocation is in.
+    class CloudKitError;
+    template <typename Success, typename Failure> class CloudKitResult;
+    class CloudKitController;
+    using CloudCompletion = std::function<void(bool)>;
+
+    bool addTaskToCloud(const QString& key, const QDateTime& date, const QString& name,
+                        const QString& desc, const TaskColor& color, const QDateTime& due,
+                        qint64 status, qint64 priority, const QString& statusName,
+                        const QString& priorityName, bool hidden, qint64 startHour, qint64 startMin,
+                        qint64 endHour, qint64 endMin, const QString& client,
+                        const QString& teamMember, CloudCompletion completion = {});
+    bool editTaskToCloud(const QString& key, const QDateTime& date, const QString& name,
+                         const QString& desc, const TaskColor& color, const QDateTime& due,
+                         qint64 status, qint64 priority, const QString& statusName,
+                         const QString& priorityName, bool hidden, qint64 startHour,
+                         qint64 startMin, qint64 endHour, qint64 endMin, const QString& client,
+                         const QString& teamMember, CloudCompletion completion = {});
+    bool deleteTaskToCloud(const QString& key, std::function<void(bool)> completion = {});
+    bool deleteAllTasksToCloud(std::function<void(bool)> completion = {});
+    bool syncToCloudFromLocal(std::function<void(bool)> completion = {});
+    bool syncToLocalFromCloud(std::function<void(bool)> completion = {});
+    // Asks who uses the application with that phone number; the answer is not kept.
+    void discoverUsersUsingApp(const QString& phone);
+    // Saves the zone "SharingZone" to the private database; the handler runs on the cloud
+    // service's thread with the service's answer.
+    void createSharingZone(CloudDatabase::ZoneHandler completionHandler);
+    // ---- end of cloud sync ----
 
 private:
     bool validSelection() const;

@@ -53,6 +53,7 @@ struct Registry {
     DialogPresenter* dialogs = &noDialogs;
     SharePresenter* share = &noShare;
     SoundPlayerFactory soundFactory;
+    CloudDatabase* cloudDatabase = nullptr;
 };
 
 Registry& registry() {
@@ -71,6 +72,7 @@ MainQueue& mainQueue() { return *registry().mainQueue; }
 DialogPresenter& dialogs() { return *registry().dialogs; }
 SharePresenter& share() { return *registry().share; }
 const SoundPlayerFactory& soundPlayerFactory() { return registry().soundFactory; }
+CloudDatabase* cloudDatabase() { return registry().cloudDatabase; }
 
 void setPreferences(Preferences* p) {
     registry().preferences = p ? p : &registry().memoryPreferences;
@@ -87,6 +89,7 @@ void setShare(SharePresenter* s) { registry().share = s ? s : &registry().noShar
 void setSoundPlayerFactory(SoundPlayerFactory factory) {
     registry().soundFactory = std::move(factory);
 }
+void setCloudDatabase(CloudDatabase* database) { registry().cloudDatabase = database; }
 
 } // namespace Services
 

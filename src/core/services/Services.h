@@ -10,6 +10,7 @@ class Appearance;
 class MainQueue;
 class DialogPresenter;
 class SharePresenter;
+class CloudDatabase;
 
 // Where the system finds the platform's services. The application installs the real ones at
 // start, tests install fakes; until then in-memory stand-ins answer (no dialogs, no sharing, no
@@ -24,6 +25,8 @@ MainQueue& mainQueue();
 DialogPresenter& dialogs();
 SharePresenter& share();
 const SoundPlayerFactory& soundPlayerFactory();
+// Null until one is installed: cloud operations then fail at once with a diagnostic.
+CloudDatabase* cloudDatabase();
 
 void setPreferences(Preferences* preferences);
 void setCredentials(CredentialStore* credentials);
@@ -32,6 +35,7 @@ void setMainQueue(MainQueue* queue);
 void setDialogs(DialogPresenter* dialogs);
 void setShare(SharePresenter* share);
 void setSoundPlayerFactory(SoundPlayerFactory factory);
+void setCloudDatabase(CloudDatabase* database);
 
 } // namespace Services
 

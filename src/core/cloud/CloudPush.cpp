@@ -1,0 +1,145 @@
+// The push: every task of the list to its records, through the edit and, for a task with no
+// record yet, the add.
+#include "cloud/CloudCall.h"
+#include "cloud/CloudTaskRecord.h"
+#include "model/TaskManager.h"
+#include "services/MainQueue.h"
+
+namespace quenzo {
+
+namespace cloud {
+
+namespace {
+
+// Saves a record; the answer is handled on the main thread, where an error clears `flag`.
+void saveTaskRecord(const Call& call, const Flag& flag, CloudRecord record) {
+    call.outcome->expect();
+    call.privateDatabase().save(std::move(record), [call, flag](std::optional<CloudRecord> saved,
+                                                                std::optional<CloudError> error) {
+        call.mainQueue->post([call, flag, saved = saved.has_value(), error] {
+            if (error) {
+                flag->store(false);
+                call.outcome->fail(QStringLiteral("save: ") + error->localizedDescription);
+            } else if (!saved) {
+                call.outcome->fail(QStringLiteral("save answered no record"));
+            }
+            call.outcome->answered();
+        });
+    });
+}
+
+task taskValues(const QString& key, const QDateTime& date, const QString& name, const QString& desc,
+                const TaskColor& color, const QDateTime& due, qint64 status, qint64 priority,
+                const QString& statusName, const QString& priorityName, bool hidden,
+                qint64 startHour, qint64 startMin, qint64 endHour, qint64 endMin,
+                const QString& client, const QString& teamMember) {
+    return task{.key = key,
+                .date = date,
+                .name = name,
+                .desc = desc,
+                .client = client,
+                .teamMember = teamMember,
+                .color = color,
+                .due = due,
+                .status = status,
+                .priority = priority,
+                .statusName = statusName,
+                .priorityName = priorityName,
+                .hidden = hidden,
+                .startHour = startHour,
+                .startMin = startMin,
+                .endHour = endHour,
+                .endMin = endMin};
+}
+
+} // namespace
+
+bool addTask(const Call& call, const task& values) {
+    const Flag flag = newFlag();
+    accountCheck(call, flag);
+    saveTaskRecord(call, flag, newTaskRecord(values, call.manager->inDarkMode()));
+    return flag->load();
+}
+
+bool editTask(const Call& call, const task& values) {
+    const Flag flag = newFlag();
+    accountCheck(call, flag);
+    call.outcome->expect();
+    call.privateDatabase().perform(
+        taskRecordsWithKey(values.key), std::nullopt,
+        // Handled on the cloud service's thread: it uses only the given values and the
+        // appearance, and issues new requests.
+        [call, flag, values](QList<CloudRecord> records, std::optional<CloudError> error) {
+            if (error) {
+                flag->store(false);
+                call.outcome->fail(QStringLiteral("query: ") + error->localizedDescription);
+            } else if (records.isEmpty()) {
+                flag->store(addTask(call, values));
+            } else {
+                for (CloudRecord& record : records) {
+                    updateTaskRecord(record, values, call.manager->inDarkMode());
+                    saveTaskRecord(call, flag, std::move(record));
+                }
+            }
+            call.outcome->answered();
+        });
+    return flag->load();
+}
+
+} // namespace cloud
+
+bool TaskManager::addTaskToCloud(const QString& key, const QDateTime& date, const QString& name,
+                                 const QString& desc, const TaskColor& color, const QDateTime& due,
+                                 qint64 status, qint64 priority, const QString& statusName,
+                                 const QString& priorityName, bool hidden, qint64 startHour,
+                                 qint64 startMin, qint64 endHour, qint64 endMin,
+                                 const QString& client, const QString& teamMember,
+                                 CloudCompletion completion) {
+    const auto call = cloud::beginCall(*this, QStringLiteral("Cloud Add"), std::move(completion));
+    if (!call) {
+        return false;
+    }
+    const bool result =
+        cloud::addTask(*call, cloud::taskValues(key, date, name, desc, color, due, status, priority,
+                                                statusName, priorityName, hidden, startHour,
+                                                startMin, endHour, endMin, client, teamMember));
+    call->outcome->issued();
+    return result;
+}
+
+bool TaskManager::editTaskToCloud(const QString& key, const QDateTime& date, const QString& name,
+                                  const QString& desc, const TaskColor& color, const QDateTime& due,
+                                  qint64 status, qint64 priority, const QString& statusName,
+                                  const QString& priorityName, bool hidden, qint64 startHour,
+                                  qint64 startMin, qint64 endHour, qint64 endMin,
+                                  const QString& client, const QString& teamMember,
+                                  CloudCompletion completion) {
+    const auto call = cloud::beginCall(*this, QStringLiteral("Cloud Edit"), std::move(completion));
+    if (!call) {
+        return false;
+    }
+    const bool result = cloud::editTask(
+        *call, cloud::taskValues(key, date, name, desc, color, due, status, priority, statusName,
+                                 priorityName, hidden, startHour, startMin, endHour, endMin, client,
+                                 teamMember));
+    call->outcome->issued();
+    return result;
+}
+
+bool TaskManager::syncToCloudFromLocal(std::function<void(bool)> completion) {
+    const auto call = cloud::beginCall(
+        *this, QStringLiteral("Cloud Push %1 tasks").arg(tasks.size()), std::move(completion));
+    if (!call) {
+        return false;
+    }
+    // While a search is active `tasks` holds only the hits, so only those are pushed.
+    bool result = true;
+    const qsizetype n = tasks.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        result = cloud::editTask(*call, tasks.at(i));
+    }
+    call->outcome->issued();
+    return result;
+}
+
+} // namespace quenzo
