@@ -1,4 +1,5 @@
 #include "common/GuiServices.h"
+#include "editor/EditorWindows.h"
 #include "mainwindow/AppDelegate.h"
 #include "mainwindow/ViewController.h"
 #include "model/UIUtil.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[]) {
         QObject::connect(&app, &QCoreApplication::aboutToQuit,
                          [&appDelegate] { appDelegate.applicationWillTerminate(); });
         quenzo::ViewController window;
+        quenzo::EditorWindows::install(window);
         window.show();
         appDelegate.applicationDidFinishLaunching();
         rc = app.exec();

@@ -105,7 +105,7 @@ TEST_F(AddTaskDialog, AddHandsTheFormToTheTaskManagerPostsReloadAndCloses) {
     QTest::keyClick(description(), Qt::Key_Return);
     QTest::keyClicks(description(), QStringLiteral("second"));
     typeInto(child<QComboBox>("inTaskStatus"), QStringLiteral("Waiting"));
-    typeInto(child<QComboBox>("inTaskPriority"), QStringLiteral("Urgent"));
+    typeInto(child<QComboBox>("inTaskPriority"), QStringLiteral("High"));
     typeInto(child<QComboBox>("client"), QStringLiteral("Acme"));
     typeInto(child<QComboBox>("teamMember"), QStringLiteral("Nobody"));
     typeTime("startTime", 7, 30);
@@ -125,7 +125,7 @@ TEST_F(AddTaskDialog, AddHandsTheFormToTheTaskManagerPostsReloadAndCloses) {
     EXPECT_EQ(t.status, -1);
     EXPECT_EQ(t.statusName, QStringLiteral("Waiting"));
     EXPECT_EQ(t.priority, 2);
-    EXPECT_EQ(t.priorityName, QStringLiteral("Urgent"));
+    EXPECT_EQ(t.priorityName, QStringLiteral("High"));
     EXPECT_EQ(t.client, QStringLiteral("Acme"));
     EXPECT_EQ(t.teamMember, QStringLiteral("Nobody"));
     EXPECT_EQ(t.color, TaskColor::white());
@@ -322,7 +322,7 @@ TEST_F(AddTaskDialog, ResetRestoresTheDefaultsButKeepsTimesClientAndTeamMember) 
     description()->setFocus();
     QTest::keyClicks(description(), QStringLiteral("words"));
     typeInto(child<QComboBox>("inTaskStatus"), QStringLiteral("Closed"));
-    typeInto(child<QComboBox>("inTaskPriority"), QStringLiteral("High"));
+    typeInto(child<QComboBox>("inTaskPriority"), QStringLiteral("Normal"));
     typeInto(child<QComboBox>("client"), QStringLiteral("Initech"));
     typeInto(child<QComboBox>("teamMember"), QStringLiteral("Bob"));
     typeTime("startTime", 6, 0);

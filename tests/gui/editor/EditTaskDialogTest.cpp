@@ -34,7 +34,7 @@ task stored(const QString& key, const QString& name) {
                 .status = 0,
                 .priority = 1,
                 .statusName = QStringLiteral("Open"),
-                .priorityName = QStringLiteral("High"),
+                .priorityName = QStringLiteral("Normal"),
                 .hidden = false,
                 .startHour = 7,
                 .startMin = 45,
@@ -125,7 +125,7 @@ TEST_F(EditTaskDialog, OpensOnTheSelectedTaskShowingEveryFieldWithoutAMessage) {
     EXPECT_EQ(dueDate()->dateTime(), t.due);
     EXPECT_EQ(list("inTaskStatus")->currentIndex(), 2);
     EXPECT_EQ(list("inTaskStatus")->currentText(), QStringLiteral("In Progress"));
-    EXPECT_EQ(list("inTaskPriority")->currentText(), QStringLiteral("High"));
+    EXPECT_EQ(list("inTaskPriority")->currentText(), QStringLiteral("Normal"));
     EXPECT_EQ(child<QDateTimeEdit>("startTime")->time(), QTime(7, 45));
     EXPECT_EQ(child<QDateTimeEdit>("endTime")->time(), QTime(16, 10));
     // A client no longer in the directory is still shown; a known one is its item.
@@ -151,7 +151,7 @@ TEST_F(EditTaskDialog, SaveWritesTheFormIntoTheTaskAndKeepsWhatTheUserDidNotTouc
     ASSERT_EQ(list("inTaskStatus")->currentText(), QStringLiteral("Waiting on parts"));
 
     rename(QStringLiteral("Boiler service"));
-    typeInto(list("inTaskPriority"), QStringLiteral("Urgent"));
+    typeInto(list("inTaskPriority"), QStringLiteral("High"));
     typeDate(child<QDateTimeEdit>("startTime"), at(2030, 1, 1, 6, 30));
     click("btnEditTask");
 
@@ -162,7 +162,7 @@ TEST_F(EditTaskDialog, SaveWritesTheFormIntoTheTaskAndKeepsWhatTheUserDidNotTouc
     EXPECT_EQ(saved->status, 7);
     EXPECT_EQ(saved->statusName, QStringLiteral("Waiting on parts"));
     EXPECT_EQ(saved->priority, 2);
-    EXPECT_EQ(saved->priorityName, QStringLiteral("Urgent"));
+    EXPECT_EQ(saved->priorityName, QStringLiteral("High"));
     EXPECT_EQ(saved->client, QStringLiteral("Gone Client"));
     EXPECT_EQ(saved->desc, t.desc);
     EXPECT_EQ(saved->date, t.date);
@@ -271,7 +271,7 @@ TEST_F(EditTaskDialog, ResetRestoresTheStoredFieldsButNotTimesClientOrTeamMember
     typeDate(dueDate(), at(2030, 6, 1, 12, 0));
     typeDate(startDate(), at(2030, 5, 20, 12, 0));
     typeInto(list("inTaskStatus"), QStringLiteral("Closed"));
-    typeInto(list("inTaskPriority"), QStringLiteral("Normal"));
+    typeInto(list("inTaskPriority"), QStringLiteral("Low"));
     typeDate(child<QDateTimeEdit>("endTime"), at(2030, 1, 1, 20, 15));
     typeInto(list("client"), QStringLiteral("Acme"));
     typeInto(list("teamMember"), QStringLiteral("Bob"));
@@ -284,7 +284,7 @@ TEST_F(EditTaskDialog, ResetRestoresTheStoredFieldsButNotTimesClientOrTeamMember
     EXPECT_EQ(startDate()->dateTime(), t.date);
     EXPECT_EQ(dueDate()->dateTime(), t.due);
     EXPECT_EQ(list("inTaskStatus")->currentText(), QStringLiteral("Waiting on parts"));
-    EXPECT_EQ(list("inTaskPriority")->currentText(), QStringLiteral("High"));
+    EXPECT_EQ(list("inTaskPriority")->currentText(), QStringLiteral("Normal"));
     EXPECT_EQ(child<QDateTimeEdit>("endTime")->time(), QTime(20, 15));
     EXPECT_EQ(list("client")->currentText(), QStringLiteral("Acme"));
     EXPECT_EQ(list("teamMember")->currentText(), QStringLiteral("Bob"));
