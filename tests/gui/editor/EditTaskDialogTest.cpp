@@ -180,6 +180,22 @@ TEST_F(EditTaskDialog, SaveWritesTheFormIntoTheTaskAndKeepsWhatTheUserDidNotTouc
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
+TEST_F(EditTaskDialog, OpenedWithoutASelectionItShowsABlankTaskAndSavingChangesNoTask) {
+    openOn({stored(QStringLiteral("KEY-A"), QStringLiteral("A"))}, QStringLiteral("no such key"));
+    EXPECT_TRUE(name()->text().isEmpty());
+    EXPECT_TRUE(child<QLabel>("keyLabel")->text().isEmpty());
+    EXPECT_TRUE(dialogs.texts.isEmpty());
+
+    rename(QStringLiteral("Written nowhere"));
+    typeDate(child<QDateTimeEdit>("endTime"), at(2030, 1, 1, 19, 20));
+    click("btnEditTask");
+
+    ASSERT_EQ(tskMgr().fullList().size(), 1);
+    EXPECT_EQ(find(QStringLiteral("KEY-A"))->name, QStringLiteral("A"));
+    // Only the default times take the dialog's times.
+    EXPECT_EQ(std::tuple(tskMgr().defaultEndHour, tskMgr().defaultEndMin), std::tuple(19, 20));
+}
+
 TEST_F(EditTaskDialog, ClosingOtherThanBySaveDiscardsTheChanges) {
     openOn({stored(QStringLiteral("KEY-B"), QStringLiteral("Boiler"))}, QStringLiteral("KEY-B"));
     rename(QStringLiteral("Never saved"));
