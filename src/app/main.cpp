@@ -1,4 +1,6 @@
 #include "common/GuiServices.h"
+#include "directory/DirectoryWindows.h"
+#include "editor/EditorWindows.h"
 #include "mainwindow/AppDelegate.h"
 #include "mainwindow/ViewController.h"
 #include "model/UIUtil.h"
@@ -40,6 +42,8 @@ int main(int argc, char* argv[]) {
     int rc = 0;
     {
         quenzo::ViewController window;
+        quenzo::EditorWindows::install(window);
+        quenzo::DirectoryWindows::install(window);
         window.show();
         appDelegate.applicationDidFinishLaunching();
         rc = app.exec();
