@@ -1,4 +1,8 @@
 #include "common/GuiServices.h"
+#include "directory/DirectoryWindows.h"
+#include "editor/EditorWindows.h"
+#include "mainwindow/AppDelegate.h"
+#include "mainwindow/ViewController.h"
 #include "model/UIUtil.h"
 #include "platform/PortalAppearance.h"
 #include "platform/QSettingsPreferences.h"
@@ -9,7 +13,6 @@
 #include "services/Services.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -33,11 +36,16 @@ int main(int argc, char* argv[]) {
                              : dataFolder + u'/' + quenzo::SqliteCloudDatabase::fileName);
     quenzo::Services::setCloudDatabase(&cloudDatabase);
 
+    quenzo::AppDelegate appDelegate;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [&appDelegate] { appDelegate.applicationWillTerminate(); });
     int rc = 0;
     {
-        QMainWindow window;
-        window.setWindowTitle(QStringLiteral("Quenzo"));
+        quenzo::ViewController window;
+        quenzo::EditorWindows::install(window);
+        quenzo::DirectoryWindows::install(window);
         window.show();
+        appDelegate.applicationDidFinishLaunching();
         rc = app.exec();
     }
 
