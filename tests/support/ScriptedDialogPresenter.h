@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -66,6 +67,15 @@ public:
 
     // Answers not used yet.
     qsizetype unanswered() const { return script_.size(); }
+
+    // The informative texts of the alerts shown so far.
+    QStringList texts() const {
+        QStringList result;
+        for (const DialogRequest& r : requests) {
+            result << r.text;
+        }
+        return result;
+    }
 
     // Every alert shown, in order.
     QList<DialogRequest> requests;

@@ -19,6 +19,7 @@ namespace {
 class TaskFileTest : public testing::Test {
 protected:
     void SetUp() override {
+        dialogs.allowUnscripted = true;
         setDiagnosticsEnabled(false);
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("quvixlist.txt"));
@@ -77,7 +78,7 @@ TEST_F(TaskFileTest, NoFileAndNoTasksAreTheSameEmptyList) {
     TaskManager again;
     EXPECT_TRUE(TaskFile(path).read(again));
     EXPECT_TRUE(again.tasks.isEmpty());
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.requests.isEmpty());
 }
 
 TEST_F(TaskFileTest, WritesEachTaskAsOneRecordOfTwentyFields) {
@@ -164,7 +165,7 @@ TEST_F(TaskFileTest, SeparatorsInTextsStayInsideTheirRecord) {
     EXPECT_EQ(t.teamMember, u"Team\uFF3ETwo");
     EXPECT_EQ(loaded.tasks[1].key, "NEXT");
     EXPECT_EQ(loaded.tasks[1].name, "Untouched");
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.requests.isEmpty());
 }
 
 TEST_F(TaskFileTest, MixedLayoutsLoadInFileOrder) {
@@ -189,7 +190,7 @@ TEST_F(TaskFileTest, MixedLayoutsLoadInFileOrder) {
     EXPECT_EQ(manager.tasks[5].endHour, 18);
     EXPECT_EQ(manager.defaultStartHour, 9);
     EXPECT_EQ(keys(manager.backupTasks), keys(manager.tasks));
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.requests.isEmpty());
 }
 
 TEST_F(TaskFileTest, DuringASearchTheWholeListIsWritten) {
@@ -274,13 +275,13 @@ TEST_F(TaskFileTest, AFailedWriteIsReportedOnceAndRetriedWithTheNextChange) {
 
     EXPECT_FALSE(file.write(manager));
     EXPECT_TRUE(file.lastWriteFailed());
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].text.contains(path));
-    EXPECT_EQ(dialogs.shown[0].buttons, QStringList{"OK"});
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_TRUE(dialogs.requests[0].text.contains(path));
+    EXPECT_EQ(dialogs.requests[0].buttons, QStringList{"OK"});
 
     add(manager, QStringLiteral("B"), QStringLiteral("Second"));
     EXPECT_FALSE(file.write(manager));
-    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.requests.size(), 1);
     EXPECT_FALSE(file.heldColorsInverted());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
@@ -293,7 +294,7 @@ TEST_F(TaskFileTest, AFailedWriteIsReportedOnceAndRetriedWithTheNextChange) {
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkdir(path));
     EXPECT_FALSE(file.write(manager));
-    EXPECT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.requests.size(), 2);
     EXPECT_TRUE(keptCopies(path).isEmpty());
 }
 
@@ -308,8 +309,8 @@ TEST_F(TaskFileTest, TheFolderIsMadeWhenMissingAndAFolderThatCannotBeMadeFailsTh
     writeBytes(dir.filePath(QStringLiteral("blocker")), "a file, not a folder");
     TaskFile blocked(dir.filePath(QStringLiteral("blocker/quvixlist.txt")));
     EXPECT_FALSE(blocked.write(manager));
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].text.contains(dir.filePath(QStringLiteral("blocker"))));
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_TRUE(dialogs.requests[0].text.contains(dir.filePath(QStringLiteral("blocker"))));
 }
 
 TEST_F(TaskFileTest, TheDefaultFileLivesInTheDocumentsFolder) {
@@ -325,18 +326,18 @@ TEST_F(TaskFileTest, TheDefaultFileLivesInTheDocumentsFolder) {
 TEST_F(TaskFileTest, AnUndecodableFileIsKeptBesideBeforeTheFirstWrite) {
     const QByteArray cutOff = fixtureBytes(QStringLiteral("mixed-layouts.txt")).chopped(1) + "\xc3";
     for (const QByteArray& original : {fixtureBytes(QStringLiteral("undecodable.txt")), cutOff}) {
-        dialogs.shown.clear();
+        dialogs.requests.clear();
         writeBytes(path, original);
         TaskManager manager;
         TaskFile file(path);
 
         EXPECT_FALSE(file.read(manager));
         EXPECT_TRUE(manager.tasks.isEmpty());
-        ASSERT_EQ(dialogs.shown.size(), 1);
-        EXPECT_TRUE(dialogs.shown[0].text.contains(path + QStringLiteral(".unreadable-")));
+        ASSERT_EQ(dialogs.requests.size(), 1);
+        EXPECT_TRUE(dialogs.requests[0].text.contains(path + QStringLiteral(".unreadable-")));
         // Read again (an appearance change) before any write: nothing new to tell.
         file.read(manager);
-        EXPECT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.requests.size(), 1);
         EXPECT_EQ(fileBytes(path), original);
 
         add(manager, QStringLiteral("A"), QStringLiteral("Entered after the start"));
@@ -346,7 +347,7 @@ TEST_F(TaskFileTest, AnUndecodableFileIsKeptBesideBeforeTheFirstWrite) {
 
         const QStringList kept = keptCopies(path);
         ASSERT_EQ(kept.size(), 1);
-        EXPECT_TRUE(dialogs.shown[0].text.contains(kept[0]));
+        EXPECT_TRUE(dialogs.requests[0].text.contains(kept[0]));
         EXPECT_EQ(fileBytes(dir.filePath(kept[0])), original);
         EXPECT_EQ(fileBytes(path).count('^'), 2);
         QFile::remove(dir.filePath(kept[0]));
@@ -385,10 +386,10 @@ TEST_F(TaskFileTest, SkippedRecordsAreCountedAndTheOriginalIsKept) {
 
     EXPECT_EQ(keys(manager.tasks), QStringList({"11111111-AAAA-BBBB-CCCC-DDDDDDDDDDDD",
                                                 "33333333-AAAA-BBBB-CCCC-DDDDDDDDDDDD"}));
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("2 records ")))
-        << dialogs.shown[0].text.toStdString();
-    EXPECT_TRUE(dialogs.shown[0].text.contains(path + QStringLiteral(".unreadable-")));
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_TRUE(dialogs.requests[0].text.startsWith(QStringLiteral("2 records ")))
+        << dialogs.requests[0].text.toStdString();
+    EXPECT_TRUE(dialogs.requests[0].text.contains(path + QStringLiteral(".unreadable-")));
     EXPECT_TRUE(keptCopies(path).isEmpty());
 
     ASSERT_TRUE(file.write(manager));
@@ -406,13 +407,13 @@ TEST_F(TaskFileTest, AFileThatCannotBeReadIsNotReplaced) {
     TaskFile file(path);
 
     EXPECT_FALSE(file.read(manager));
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("it is a folder")));
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_TRUE(dialogs.requests[0].text.contains(QStringLiteral("it is a folder")));
 
     add(manager, QStringLiteral("A"), QStringLiteral("New"));
     EXPECT_FALSE(file.write(manager));
-    ASSERT_EQ(dialogs.shown.size(), 2);
-    EXPECT_TRUE(dialogs.shown[1].text.contains(QStringLiteral("left as it is")));
+    ASSERT_EQ(dialogs.requests.size(), 2);
+    EXPECT_TRUE(dialogs.requests[1].text.contains(QStringLiteral("left as it is")));
     EXPECT_EQ(fileBytes(path + QStringLiteral("/inside")), "kept");
 
     // Once the obstacle is gone there is nothing left to keep, and the write goes through.
@@ -442,7 +443,7 @@ TEST_F(TaskFileTest, LargeFilesAreReadWholeAcrossTheirBlocks) {
         EXPECT_EQ(loaded.tasks[1500].desc, manager.tasks[1500].desc);
         EXPECT_EQ(loaded.tasks[2999].name, u"Task 2999 – ü");
     }
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.requests.isEmpty());
 }
 
 TEST_F(TaskFileTest, BadBytesLateInALargeFileLeaveTheListAsItWas) {
@@ -462,7 +463,7 @@ TEST_F(TaskFileTest, BadBytesLateInALargeFileLeaveTheListAsItWas) {
     EXPECT_TRUE(loaded.tasks.isEmpty());
     EXPECT_TRUE(loaded.backupTasks.isEmpty());
     EXPECT_EQ(loaded.defaultStartHour, 6);
-    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.requests.size(), 1);
 }
 
 TEST_F(TaskFileTest, ReplacingTheFileKeepsItsPermissionsAndItsLink) {
@@ -497,6 +498,6 @@ TEST_F(TaskFileTest, AFileOfSeparatorsOnlyGivesNoTasks) {
     EXPECT_TRUE(TaskFile(path).read(manager));
 
     EXPECT_TRUE(manager.tasks.isEmpty());
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("200000 records ")));
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_TRUE(dialogs.requests[0].text.startsWith(QStringLiteral("200000 records ")));
 }

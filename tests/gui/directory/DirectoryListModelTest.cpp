@@ -70,7 +70,6 @@ TEST(DirectoryListModel, ListsOneEntitysNamesAndNeverStoresTextTypedIntoTheList)
 
 TEST(DirectoryListModel, StoreThatCannotOpenGivesAnEmptyListAndOnlyDiagnosticLines) {
     ScriptedDialogPresenter dialogs;
-    Services::setDialogs(&dialogs);
     ASSERT_TRUE(QDir().mkpath(storePath()));
 
     testing::internal::CaptureStdout();
@@ -84,5 +83,4 @@ TEST(DirectoryListModel, StoreThatCannotOpenGivesAnEmptyListAndOnlyDiagnosticLin
         std::string::npos)
         << out;
     EXPECT_TRUE(dialogs.requests.empty());
-    Services::setDialogs(nullptr);
 }

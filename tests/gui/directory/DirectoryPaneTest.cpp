@@ -79,7 +79,7 @@ void settle() {
 
 class DirectoryPanes : public ::testing::TestWithParam<PaneKind> {
 protected:
-    void SetUp() override { Services::setDialogs(&dialogs); }
+    void SetUp() override { dialogs.allowUnscripted = true; }
     void TearDown() override {
         QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -88,7 +88,6 @@ protected:
         for (const QPointer<QWidget>& w : windows) {
             delete w.data();
         }
-        Services::setDialogs(nullptr);
     }
 
     const PaneKind& kind() const { return GetParam(); }
@@ -215,10 +214,10 @@ TEST_P(DirectoryPanes, FailedSaveAsksAndStaysOpenOnNoAndClosesDiscardingOnYes) {
     auto lock = std::make_unique<StoreFile>(storePath());
     ASSERT_EQ(lock->exec("BEGIN EXCLUSIVE"), 0);
 
-    dialogs.answers = {1}; // No
+    dialogs.press("No");
     click(pane, kind().ok);
     settle();
-    ASSERT_EQ(dialogs.requests.size(), 1u);
+    ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(dialogs.requests[0].buttons, QStringList({"Yes", "No"}));
     EXPECT_TRUE(dialogs.requests[0].question.contains("could not be saved"));
     ASSERT_FALSE(pane.isNull());
@@ -228,17 +227,17 @@ TEST_P(DirectoryPanes, FailedSaveAsksAndStaysOpenOnNoAndClosesDiscardingOnYes) {
     click(pane, kind().ok);
     settle();
     EXPECT_TRUE(pane.isNull());
-    EXPECT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(StoreFile(storePath()).rows(table()), QStringList{"1|Kept|<null>"});
 
     pane = show();
     click(pane, kind().add);
     QTest::keyClicks(editor(pane, "nameField"), "Dropped");
     ASSERT_EQ(lock->exec("BEGIN EXCLUSIVE"), 0);
-    dialogs.answers = {0}; // Yes
+    dialogs.press("Yes");
     click(pane, kind().ok);
     settle();
-    EXPECT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests.size(), 2);
     EXPECT_TRUE(pane.isNull());
     lock.reset();
     EXPECT_EQ(StoreFile(storePath()).rows(table()), QStringList{"1|Kept|<null>"});
@@ -257,14 +256,14 @@ TEST_P(DirectoryPanes, StoreThatCannotOpenIsToldAndThePaneCanStillBeClosed) {
 
     click(pane, kind().add);
     QTest::keyClicks(editor(pane, "nameField"), "Nowhere to go");
-    dialogs.answers = {1, 0}; // No, then Yes
+    dialogs.press("No").press("Yes");
     click(pane, kind().ok);
     settle();
     ASSERT_FALSE(pane.isNull());
     click(pane, kind().ok);
     settle();
     EXPECT_TRUE(pane.isNull());
-    ASSERT_EQ(dialogs.requests.size(), 3u);
+    ASSERT_EQ(dialogs.requests.size(), 3);
     EXPECT_EQ(dialogs.requests[2].buttons, QStringList({"Yes", "No"}));
     EXPECT_TRUE(QFileInfo(storePath()).isDir());
 }

@@ -24,6 +24,7 @@ namespace {
 class AddTaskDialog : public ::testing::Test {
 protected:
     void SetUp() override {
+        dialogs.allowUnscripted = true;
         NotificationCenter::defaultCenter().addObserver(Notification::reload, nullptr, [this] {
             ++reloads;
             dialogVisibleAtReload = dialog && dialog->isVisible();
@@ -90,7 +91,7 @@ TEST_F(AddTaskDialog, OpensAsABlankFormWithTheCurrentDefaultTimesAndNoMessage) {
         EXPECT_EQ(box->currentIndex(), -1) << name;
         EXPECT_TRUE(box->currentText().isEmpty()) << name;
     }
-    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(reloads, 0);
     EXPECT_GE(dialog->width(), 565);
     EXPECT_EQ(dialog->minimumSize(), QSize(565, 452));
@@ -144,7 +145,7 @@ TEST_F(AddTaskDialog, AddHandsTheFormToTheTaskManagerPostsReloadAndCloses) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(child<QLineEdit>("txtTaskName")->text().isEmpty());
-    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 TEST_F(AddTaskDialog, WorksWithEmptyListsWhenTheDirectoryCannotBeOpened) {
@@ -155,7 +156,7 @@ TEST_F(AddTaskDialog, WorksWithEmptyListsWhenTheDirectoryCannotBeOpened) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Unable to Add Persistent Store"), std::string::npos);
     EXPECT_EQ(child<QComboBox>("client")->count(), 0);
-    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 
     typeInto(child<QComboBox>("client"), QStringLiteral("Walk-in"));
     clickAdd();
@@ -191,17 +192,17 @@ TEST_P(AddTaskDayCheck, ComparesCalendarDaysAndRevertsARefusedDate) {
     // An accepted pair on one day: due first, so that the start never lies after it.
     typeDate(dueDate(), at(2030, 5, 10, 18, 0));
     typeDate(startDate(), at(2030, 5, 10, 9, 0));
-    ASSERT_TRUE(dialogs.texts.isEmpty());
+    ASSERT_TRUE(dialogs.texts().isEmpty());
 
     QDateTimeEdit* changed = c.changeStart ? startDate() : dueDate();
     const QDateTime before = changed->dateTime();
     typeDate(changed, c.typed);
 
     if (c.message.isEmpty()) {
-        EXPECT_TRUE(dialogs.texts.isEmpty()) << c.story;
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << c.story;
         EXPECT_EQ(toMinute(changed->dateTime()), c.typed) << c.story;
     } else {
-        EXPECT_EQ(dialogs.texts, QStringList{c.message}) << c.story;
+        EXPECT_EQ(dialogs.texts(), QStringList{c.message}) << c.story;
         EXPECT_EQ(changed->dateTime(), before) << c.story;
     }
 }
@@ -227,7 +228,8 @@ TEST_F(AddTaskDialog, AfterAResetARefusedStartReturnsToTheStartAcceptedBeforeIt)
 
     typeDate(startDate(), QDateTime::currentDateTime().addDays(2));
 
-    EXPECT_EQ(dialogs.texts, QStringList{QStringLiteral("Select a Start Date prior to Due Date")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Select a Start Date prior to Due Date")});
     EXPECT_EQ(toMinute(startDate()->dateTime()), at(2030, 5, 10, 9, 0));
 }
 
@@ -235,7 +237,7 @@ TEST_F(AddTaskDialog, ATypedDateCountsWhenItsEditingFinishes) {
     for (Finish finish : {Finish::None, Finish::Return}) {
         open();
         typeDate(startDate(), QDateTime::currentDateTime().addDays(3), Finish::None);
-        EXPECT_TRUE(dialogs.texts.isEmpty()) << "no check while the date is being typed";
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << "no check while the date is being typed";
 
         // Return ends the editing (and presses Add); without it Add ends the editing itself.
         if (finish == Finish::Return) {
@@ -245,12 +247,12 @@ TEST_F(AddTaskDialog, ATypedDateCountsWhenItsEditingFinishes) {
         }
         settle();
 
-        EXPECT_EQ(dialogs.texts,
+        EXPECT_EQ(dialogs.texts(),
                   QStringList{QStringLiteral("Select a Start Date prior to Due Date")});
         EXPECT_EQ(startDate()->date(), QDate::currentDate());
         EXPECT_TRUE(tskMgr().tasks.isEmpty()) << "a refused date stops the add";
         EXPECT_TRUE(dialog->isVisible());
-        dialogs.texts.clear();
+        dialogs.requests.clear();
     }
 }
 
@@ -283,7 +285,7 @@ TEST_P(AddTaskColourRule, RefusesTheDescriptionTextColourAndReturnsToTheLastAcce
     EXPECT_EQ(well()->color(), red);
     pickColor(well(), c.textColour);
     EXPECT_EQ(well()->color(), red);
-    EXPECT_TRUE(dialogs.texts.isEmpty()) << "a refused colour shows no message";
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << "a refused colour shows no message";
 }
 
 TEST_P(AddTaskColourRule, AddingWithoutChoosingAColourGivesTheAppearanceDefault) {
@@ -342,7 +344,7 @@ TEST_F(AddTaskDialog, ResetRestoresTheDefaultsButKeepsTimesClientAndTeamMember) 
     EXPECT_EQ(child<QDateTimeEdit>("startTime")->time(), QTime(6, 0));
     EXPECT_EQ(child<QComboBox>("client")->currentText(), QStringLiteral("Initech"));
     EXPECT_EQ(child<QComboBox>("teamMember")->currentText(), QStringLiteral("Bob"));
-    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 TEST_F(AddTaskDialog, EscapeClosesWithoutAdding) {

@@ -60,6 +60,7 @@ const task* find(const QString& key) {
 class EditTaskDialog : public ::testing::Test {
 protected:
     void SetUp() override {
+        dialogs.allowUnscripted = true;
         NotificationCenter::defaultCenter().addObserver(Notification::reload, nullptr, [this] {
             events << QStringLiteral("reload");
             dialogVisibleAtReload = dialog && dialog->isVisible();
@@ -135,7 +136,7 @@ TEST_F(EditTaskDialog, OpensOnTheSelectedTaskShowingEveryFieldWithoutAMessage) {
     EXPECT_EQ(list("teamMember")->currentIndex(), 1);
     EXPECT_EQ(child<QLabel>("keyLabel")->text(), QStringLiteral("KEY-B"));
     EXPECT_EQ(textColorOf(description()), TaskColor::black());
-    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_TRUE(events.isEmpty());
     EXPECT_EQ(dialog->minimumSize(), QSize(565, 613));
 }
@@ -184,7 +185,7 @@ TEST_F(EditTaskDialog, OpenedWithoutASelectionItShowsABlankTaskAndSavingChangesN
     openOn({stored(QStringLiteral("KEY-A"), QStringLiteral("A"))}, QStringLiteral("no such key"));
     EXPECT_TRUE(name()->text().isEmpty());
     EXPECT_TRUE(child<QLabel>("keyLabel")->text().isEmpty());
-    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 
     rename(QStringLiteral("Written nowhere"));
     typeDate(child<QDateTimeEdit>("endTime"), at(2030, 1, 1, 19, 20));
@@ -230,10 +231,10 @@ TEST_P(EditTaskInstantCheck, ComparesToTheInstantAndPutsBackTheStoredDate) {
     typeDate(changed, c.typed);
 
     if (c.message.isEmpty()) {
-        EXPECT_TRUE(dialogs.texts.isEmpty()) << c.story;
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << c.story;
         EXPECT_EQ(changed->dateTime(), c.typed) << c.story;
     } else {
-        EXPECT_EQ(dialogs.texts, QStringList{c.message}) << c.story;
+        EXPECT_EQ(dialogs.texts(), QStringList{c.message}) << c.story;
         EXPECT_EQ(changed->dateTime(), before) << c.story;
     }
 }
@@ -255,7 +256,8 @@ TEST_F(EditTaskDialog, AnAcceptedDateBecomesTheValueARefusalPutsBack) {
     typeDate(startDate(), at(2030, 5, 10, 12, 0));
     typeDate(startDate(), at(2030, 5, 10, 19, 0));
 
-    EXPECT_EQ(dialogs.texts, QStringList{QStringLiteral("Select a Start Date prior to Due Date")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Select a Start Date prior to Due Date")});
     EXPECT_EQ(startDate()->dateTime(), at(2030, 5, 10, 12, 0));
 }
 
@@ -272,7 +274,7 @@ TEST_F(EditTaskDialog, TheColourRuleAndTheLastAcceptedColourFollowTheAppearance)
     // Refused now, the well returns to the inverted colour, never to the light one.
     pickColor(well(), TaskColor::white());
     EXPECT_EQ(well()->color(), sky.inverted());
-    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 TEST_F(EditTaskDialog, ResetRestoresTheStoredFieldsButNotTimesClientOrTeamMember) {
@@ -304,7 +306,7 @@ TEST_F(EditTaskDialog, ResetRestoresTheStoredFieldsButNotTimesClientOrTeamMember
     EXPECT_EQ(child<QDateTimeEdit>("endTime")->time(), QTime(20, 15));
     EXPECT_EQ(list("client")->currentText(), QStringLiteral("Acme"));
     EXPECT_EQ(list("teamMember")->currentText(), QStringLiteral("Bob"));
-    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 
     // After the reset the stored status is untouched again, and saving keeps it.
     click("btnEditTask");

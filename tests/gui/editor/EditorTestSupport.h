@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ScriptedDialogPresenter.h"
 #include "common/ColorWell.h"
 #include "model/TaskColor.h"
-#include "services/DialogPresenter.h"
 #include "services/NotificationCenter.h"
 #include "services/Services.h"
 #include "services/SharePresenter.h"
@@ -47,18 +47,6 @@ inline void PrintTo(const TaskColor& c, std::ostream* os) {
 } // namespace quenzo
 
 namespace quenzo::test {
-
-// Answers every alert with its first button and remembers what was shown.
-class ScriptedDialogPresenter : public DialogPresenter {
-public:
-    ScriptedDialogPresenter() { Services::setDialogs(this); }
-    ~ScriptedDialogPresenter() override { Services::setDialogs(nullptr); }
-    int present(const DialogRequest& request) override {
-        texts.append(request.text);
-        return 0;
-    }
-    QStringList texts;
-};
 
 // Records what would be offered to the desktop's ways of sharing.
 class RecordingSharePresenter : public SharePresenter {

@@ -37,6 +37,7 @@ QByteArray taskFileBytes() {
 class MainWindowEditors : public ::testing::Test {
 protected:
     void SetUp() override {
+        dialogs.allowUnscripted = true;
         QDir().mkpath(QFileInfo(taskFilePath()).absolutePath());
         NotificationCenter::defaultCenter().removeAllObservers();
     }
@@ -100,7 +101,7 @@ TEST_F(MainWindowEditors, ANewTaskReachesTheTableAndTheTaskFileAndSetsTheNextDia
     EXPECT_EQ(second->findChild<QDateTimeEdit*>(QStringLiteral("startTime"))->time(), QTime(7, 30));
     EXPECT_EQ(second->findChild<QDateTimeEdit*>(QStringLiteral("endTime"))->time(), QTime(15, 45));
     EXPECT_TRUE(second->findChild<QLineEdit*>(QStringLiteral("txtTaskName"))->text().isEmpty());
-    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 TEST_F(MainWindowEditors, TheEditButtonOpensTheEditDialogModallyOnTheHighlightedTask) {

@@ -58,7 +58,7 @@ protected:
         return answer.get();
     }
 
-    bool waitForDialogs(size_t n) {
+    bool waitForDialogs(qsizetype n) {
         return QTest::qWaitFor([&] { return dialogs.requests.size() >= n; }, 10000);
     }
 
@@ -122,7 +122,7 @@ TEST_F(CloudCommandsTest, PullMergesTheCloudTasksAfterAPauseThatKeepsTheWindowAl
     }
     startWithFixture();
 
-    dialogs.answers = {0};
+    dialogs.press("Yes");
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
@@ -130,7 +130,7 @@ TEST_F(CloudCommandsTest, PullMergesTheCloudTasksAfterAPauseThatKeepsTheWindowAl
     QElapsedTimer elapsed;
     elapsed.start();
     clickTool("pullButton");
-    ASSERT_EQ(dialogs.requests.size(), 1u);
+    ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(dialogs.requests[0].question, "Do you want to update from the iCloud?");
     EXPECT_EQ(dialogs.requests[0].text,
               "Your eventual changes on existing tasks will be overwritten. For security reasons, "
@@ -154,10 +154,10 @@ TEST_F(CloudCommandsTest, PullMergesTheCloudTasksAfterAPauseThatKeepsTheWindowAl
 TEST_F(CloudCommandsTest, PullAnsweredNoAsksTheCloudNothing) {
     useStore(false);
     startWithFixture();
-    dialogs.answers = {1};
+    dialogs.press("No");
     clickTool("pullButton");
     QTest::qWait(50);
-    EXPECT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests.size(), 1);
     EXPECT_TRUE(window->statusMessageLabel->text().isEmpty());
     EXPECT_TRUE(action("actionPull")->isEnabled());
 }
@@ -165,7 +165,7 @@ TEST_F(CloudCommandsTest, PullAnsweredNoAsksTheCloudNothing) {
 TEST_F(CloudCommandsTest, APullThatFailsSaysSo) {
     useStore(false);
     startWithFixture();
-    dialogs.answers = {0};
+    dialogs.press("Yes");
     clickTool("pullButton");
     ASSERT_TRUE(waitForDialogs(2));
     EXPECT_EQ(dialogs.requests[1].text, "Error sync from iCloud!");
@@ -179,7 +179,7 @@ TEST_F(CloudCommandsTest, DeleteRemovesTheCloudRecordToo) {
     ASSERT_TRUE(waitForDialogs(1));
 
     clickTask("Quarterly report");
-    dialogs.answers = {0};
+    dialogs.press("Yes");
     click("deleteButton");
     EXPECT_EQ(rowOf("Quarterly report"), -1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cloudKeys().contains(quarterlyKey); }, 10000));
@@ -192,7 +192,7 @@ TEST_F(CloudCommandsTest, AFailedCloudDeleteLeavesItsMarkInTheStatusLine) {
     useStore(false);
     startWithFixture();
     clickTask("Quarterly report");
-    dialogs.answers = {0};
+    dialogs.press("Yes");
     click("deleteButton");
 
     // The local removal stands.
@@ -200,7 +200,7 @@ TEST_F(CloudCommandsTest, AFailedCloudDeleteLeavesItsMarkInTheStatusLine) {
     EXPECT_FALSE(taskFileBytes().contains(quarterlyKey.toUtf8()));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return window->statusMessageLabel->text() == "-iCloud:Delete Failed-"; }, 10000));
-    EXPECT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests.size(), 1);
 }
 
 } // namespace

@@ -209,10 +209,10 @@ TEST_F(CommandsTest, MovesDuringASearchFollowTheTaskByKey) {
 TEST_F(CommandsTest, DeleteAnsweredNoKeepsTheTaskButStillRefreshes) {
     startWithFixture();
     clickTask("Quarterly report");
-    dialogs.answers = {1};
+    dialogs.press("No");
     click("deleteButton");
 
-    ASSERT_EQ(dialogs.requests.size(), 1u);
+    ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(dialogs.requests[0].question,
               "The task will be deleted locally as well as from the iCloud if present. Are you "
               "sure you want to delete ?");
@@ -227,7 +227,7 @@ TEST_F(CommandsTest, DeleteAnsweredNoKeepsTheTaskButStillRefreshes) {
 TEST_F(CommandsTest, DeleteAnsweredYesRemovesTheTask) {
     startWithFixture();
     clickTask("Quarterly report");
-    dialogs.answers = {0};
+    dialogs.press("Yes");
     click("deleteButton");
 
     EXPECT_EQ(names(),
@@ -251,7 +251,7 @@ TEST_F(CommandsTest, DeleteAfterEndingASearchLeavesTheTaskOut) {
     startWithFixture();
     typeSearch("plan");
     clickTask("Water plants");
-    dialogs.answers = {0};
+    dialogs.press("Yes");
     click("deleteButton");
     EXPECT_EQ(names(), QStringList({"Plan holidays"}));
     window->searchField->clear();

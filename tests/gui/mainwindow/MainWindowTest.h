@@ -72,7 +72,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Services::setPreferences(&preferences);
-        Services::setDialogs(&dialogs);
+        dialogs.allowUnscripted = true;
         Services::setShare(&sharing);
         Services::setSoundPlayerFactory([this](const QString&, QString*) {
             return std::make_unique<CountingSoundPlayer>(&soundPlays);
@@ -86,7 +86,6 @@ protected:
         NotificationCenter::defaultCenter().removeAllObservers();
         Services::setSoundPlayerFactory({});
         Services::setShare(nullptr);
-        Services::setDialogs(nullptr);
         Services::setPreferences(nullptr);
     }
 

@@ -63,7 +63,7 @@ TEST_F(TaskFileWindowTest, AnUndecodableFileIsKeptBesideBeforeTheFirstWrite) {
     writeTaskFile(original);
     start();
     EXPECT_EQ(model()->rowCount(), 0);
-    ASSERT_EQ(dialogs.requests.size(), 1u);
+    ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_TRUE(dialogs.requests[0].text.contains("quvixlist.txt"));
 
     tskMgr().addTask({}, QDateTime(QDate(2026, 12, 7), QTime(9, 0)), "New", "", TaskColor{},
@@ -77,7 +77,7 @@ TEST_F(TaskFileWindowTest, AnUndecodableFileIsKeptBesideBeforeTheFirstWrite) {
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), original);
     EXPECT_EQ(taskFileRecords(), 1);
-    EXPECT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests.size(), 1);
 }
 
 TEST_F(TaskFileWindowTest, SeparatorsInATextRoundTripAsOneTask) {
