@@ -28,30 +28,6 @@ void saveTaskRecord(const Call& call, const Flag& flag, CloudRecord record) {
     });
 }
 
-task taskValues(const QString& key, const QDateTime& date, const QString& name, const QString& desc,
-                const TaskColor& color, const QDateTime& due, qint64 status, qint64 priority,
-                const QString& statusName, const QString& priorityName, bool hidden,
-                qint64 startHour, qint64 startMin, qint64 endHour, qint64 endMin,
-                const QString& client, const QString& teamMember) {
-    return task{.key = key,
-                .date = date,
-                .name = name,
-                .desc = desc,
-                .client = client,
-                .teamMember = teamMember,
-                .color = color,
-                .due = due,
-                .status = status,
-                .priority = priority,
-                .statusName = statusName,
-                .priorityName = priorityName,
-                .hidden = hidden,
-                .startHour = startHour,
-                .startMin = startMin,
-                .endHour = endHour,
-                .endMin = endMin};
-}
-
 } // namespace
 
 bool addTask(const Call& call, const task& values) {
@@ -99,10 +75,10 @@ bool TaskManager::addTaskToCloud(const QString& key, const QDateTime& date, cons
     if (!call) {
         return false;
     }
-    const bool result =
-        cloud::addTask(*call, cloud::taskValues(key, date, name, desc, color, due, status, priority,
-                                                statusName, priorityName, hidden, startHour,
-                                                startMin, endHour, endMin, client, teamMember));
+    const bool result = cloud::addTask(
+        *call, TaskManager::makeTask(key, date, name, desc, color, due, status, priority,
+                                     statusName, priorityName, hidden, startHour, startMin, endHour,
+                                     endMin, client, teamMember));
     call->outcome->issued();
     return result;
 }
@@ -119,9 +95,9 @@ bool TaskManager::editTaskToCloud(const QString& key, const QDateTime& date, con
         return false;
     }
     const bool result = cloud::editTask(
-        *call, cloud::taskValues(key, date, name, desc, color, due, status, priority, statusName,
-                                 priorityName, hidden, startHour, startMin, endHour, endMin, client,
-                                 teamMember));
+        *call, TaskManager::makeTask(key, date, name, desc, color, due, status, priority,
+                                     statusName, priorityName, hidden, startHour, startMin, endHour,
+                                     endMin, client, teamMember));
     call->outcome->issued();
     return result;
 }

@@ -53,6 +53,31 @@ QString TaskManager::newKey() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+task TaskManager::makeTask(const QString& key, const QDateTime& date, const QString& name,
+                           const QString& desc, const TaskColor& color, const QDateTime& due,
+                           qint64 status, qint64 priority, const QString& statusName,
+                           const QString& priorityName, bool hidden, qint64 startHour,
+                           qint64 startMin, qint64 endHour, qint64 endMin, const QString& client,
+                           const QString& teamMember) {
+    return task{.key = key,
+                .date = date,
+                .name = name,
+                .desc = desc,
+                .client = client,
+                .teamMember = teamMember,
+                .color = color,
+                .due = due,
+                .status = status,
+                .priority = priority,
+                .statusName = statusName,
+                .priorityName = priorityName,
+                .hidden = hidden,
+                .startHour = startHour,
+                .startMin = startMin,
+                .endHour = endHour,
+                .endMin = endMin};
+}
+
 QString TaskManager::addTask(const QString& key, const QDateTime& date, const QString& name,
                              const QString& desc, const TaskColor& color, const QDateTime& due,
                              qint64 status, qint64 priority, const QString& statusName,
@@ -60,23 +85,9 @@ QString TaskManager::addTask(const QString& key, const QDateTime& date, const QS
                              qint64 startMin, qint64 endHour, qint64 endMin, const QString& client,
                              const QString& teamMember) {
     const QString usedKey = key.isEmpty() ? newKey() : key;
-    fullList().append(task{.key = usedKey,
-                           .date = date,
-                           .name = name,
-                           .desc = desc,
-                           .client = client,
-                           .teamMember = teamMember,
-                           .color = color,
-                           .due = due,
-                           .status = status,
-                           .priority = priority,
-                           .statusName = statusName,
-                           .priorityName = priorityName,
-                           .hidden = hidden,
-                           .startHour = startHour,
-                           .startMin = startMin,
-                           .endHour = endHour,
-                           .endMin = endMin});
+    fullList().append(makeTask(usedKey, date, name, desc, color, due, status, priority, statusName,
+                               priorityName, hidden, startHour, startMin, endHour, endMin, client,
+                               teamMember));
     defaultStartHour = startHour;
     defaultStartMin = startMin;
     defaultEndHour = endHour;

@@ -112,6 +112,14 @@ public:
     // Reorders `tasks` by the column the descriptor names; stable; an unknown key does nothing.
     void sort(const SortDescriptor& sortDescriptor);
 
+    // A task holding exactly these values, in addTask's argument order; the key is kept as given.
+    static task makeTask(const QString& key, const QDateTime& date, const QString& name,
+                         const QString& desc, const TaskColor& color, const QDateTime& due,
+                         qint64 status, qint64 priority, const QString& statusName,
+                         const QString& priorityName, bool hidden, qint64 startHour,
+                         qint64 startMin, qint64 endHour, qint64 endMin, const QString& client,
+                         const QString& teamMember);
+
     // Appends a task (to the full list) and makes its times the default times. An empty key is
     // replaced by a new upper-case UUID. Returns the key used.
     QString addTask(const QString& key, const QDateTime& date, const QString& name,

@@ -60,10 +60,9 @@ ViewControllerAdd::ViewControllerAdd(QWidget* parent)
     EditorControls::setTimeQuietly(ui->endTime, tskMgr().defaultEndHour, tskMgr().defaultEndMin);
 
     connect(ui->color, &ColorWell::colorPicked, this, [this] { selectColorWell(); });
-    connect(ui->dtTaskDate, &QDateTimeEdit::dateTimeChanged, this,
-            [this] { scheduleDateCheck(true); });
-    connect(ui->dtTaskDueDate, &QDateTimeEdit::dateTimeChanged, this,
-            [this] { scheduleDateCheck(false); });
+    dateChecks.attach(
+        this, ui->dtTaskDate, ui->dtTaskDueDate, [this] { SelectDate(); },
+        [this] { SelectDueDate(); });
     connect(ui->btnReset, &QPushButton::clicked, this, &ViewControllerAdd::ResetToOriginal);
     connect(ui->btnAddTask, &QPushButton::clicked, this, &ViewControllerAdd::btnAddTask_Click);
 }
@@ -103,27 +102,9 @@ void ViewControllerAdd::selectColorWell() {
     applyWellColors(picked, text);
 }
 
-void ViewControllerAdd::scheduleDateCheck(bool start) {
-    (start ? startCheckPending : dueCheckPending) = true;
-    QTimer::singleShot(0, this, [this] { runPendingDateChecks(); });
-}
-
-bool ViewControllerAdd::runPendingDateChecks() {
-    const int before = refusals;
-    if (startCheckPending) {
-        startCheckPending = false;
-        SelectDate();
-    }
-    if (dueCheckPending) {
-        dueCheckPending = false;
-        SelectDueDate();
-    }
-    return refusals == before;
-}
-
 void ViewControllerAdd::SelectDate() {
     if (uiUtil().compareDate(ui->dtTaskDate->dateTime(), ui->dtTaskDueDate->dateTime()) == -1) {
-        ++refusals;
+        dateChecks.refused();
         uiUtil().dialogOK(QStringLiteral("Select a Start Date prior to Due Date"));
         EditorControls::setDateQuietly(ui->dtTaskDate, previousDate);
     }
@@ -135,7 +116,7 @@ void ViewControllerAdd::SelectDueDate() {
              .arg(ui->dtTaskDate->dateTime().toString(Qt::ISODate),
                   ui->dtTaskDueDate->dateTime().toString(Qt::ISODate)));
     if (uiUtil().compareDate(ui->dtTaskDueDate->dateTime(), ui->dtTaskDate->dateTime()) == 1) {
-        ++refusals;
+        dateChecks.refused();
         uiUtil().dialogOK(QStringLiteral("Select a Due Date after Start Date"));
         EditorControls::setDateQuietly(ui->dtTaskDueDate, previousDueDate);
     }
@@ -147,8 +128,7 @@ void ViewControllerAdd::ResetToOriginal() {
     const QDateTime now = QDateTime::currentDateTime();
     EditorControls::setDateQuietly(ui->dtTaskDueDate, now);
     EditorControls::setDateQuietly(ui->dtTaskDate, now);
-    startCheckPending = false;
-    dueCheckPending = false;
+    dateChecks.clear();
     {
         const QSignalBlocker blocker(ui->txtTaskName);
         ui->txtTaskName->clear();
@@ -172,10 +152,7 @@ void ViewControllerAdd::interfaceModeChanged() {
 }
 
 void ViewControllerAdd::btnAddTask_Click() {
-    // A typed date whose editing has not finished counts now, and is checked first.
-    ui->dtTaskDate->interpretText();
-    ui->dtTaskDueDate->interpretText();
-    if (!runPendingDateChecks()) {
+    if (!dateChecks.commitTypedDates()) {
         return;
     }
 

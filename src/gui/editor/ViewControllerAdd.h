@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PendingDateChecks.h"
 #include "model/TaskColor.h"
 
 #include <QDateTime>
@@ -37,8 +38,6 @@ protected:
 private:
     // A date picked or typed is checked once its change is in, outside the picker's own event
     // handling; committing the form runs a pending check first.
-    void scheduleDateCheck(bool start);
-    bool runPendingDateChecks();
     void applyWellColors(const TaskColor& well, const TaskColor& descriptionText);
 
     std::unique_ptr<Ui::ViewControllerAdd> ui;
@@ -51,9 +50,7 @@ private:
     QDateTime previousDueDate = previousDate;
 
     TaskColor descriptionColor;
-    bool startCheckPending = false;
-    bool dueCheckPending = false;
-    int refusals = 0;
+    PendingDateChecks dateChecks;
 };
 
 } // namespace quenzo

@@ -79,10 +79,9 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent)
     diag(QStringLiteral("Edit Task: key %1").arg(t.key));
 
     connect(ui->color, &ColorWell::colorPicked, this, [this] { SelectColorWell(); });
-    connect(ui->dtTaskDate, &QDateTimeEdit::dateTimeChanged, this,
-            [this] { scheduleDateCheck(true); });
-    connect(ui->dtTaskDueDate, &QDateTimeEdit::dateTimeChanged, this,
-            [this] { scheduleDateCheck(false); });
+    dateChecks.attach(
+        this, ui->dtTaskDate, ui->dtTaskDueDate, [this] { SelectDate(); },
+        [this] { SelectDueDate(); });
     connect(ui->btnReset, &QPushButton::clicked, this, &ViewControllerEdit::ResetToOriginal);
     connect(ui->copyKey, &QPushButton::clicked, this, &ViewControllerEdit::CopyKeyLabel);
     connect(ui->btnEditTask, &QPushButton::clicked, this, &ViewControllerEdit::btnEditTask_Click);
@@ -129,38 +128,13 @@ void ViewControllerEdit::selectOwnTask() {
     }
 }
 
-void ViewControllerEdit::scheduleDateCheck(bool start) {
-    (start ? startCheckPending : dueCheckPending) = true;
-    QTimer::singleShot(0, this, [this] { runPendingDateChecks(); });
-}
-
-bool ViewControllerEdit::runPendingDateChecks() {
-    const int before = refusals;
-    if (startCheckPending) {
-        startCheckPending = false;
-        SelectDate();
-    }
-    if (dueCheckPending) {
-        dueCheckPending = false;
-        SelectDueDate();
-    }
-    return refusals == before;
-}
-
-bool ViewControllerEdit::commitTypedDates() {
-    // A typed date whose editing has not finished counts now, and is checked first.
-    ui->dtTaskDate->interpretText();
-    ui->dtTaskDueDate->interpretText();
-    return runPendingDateChecks();
-}
-
 void ViewControllerEdit::SelectDate() {
     const QDateTime start = ui->dtTaskDate->dateTime();
     const QDateTime due = ui->dtTaskDueDate->dateTime();
     diag(QStringLiteral("Edit Task dates: start %1 due %2")
              .arg(start.toString(Qt::ISODateWithMs), due.toString(Qt::ISODateWithMs)));
     if (start > due) {
-        ++refusals;
+        dateChecks.refused();
         uiUtil().dialogOK(QStringLiteral("Select a Start Date prior to Due Date"));
         EditorControls::setDateQuietly(ui->dtTaskDate, previousDate);
     }
@@ -173,7 +147,7 @@ void ViewControllerEdit::SelectDueDate() {
     diag(QStringLiteral("Edit Task dates: due %1 start %2")
              .arg(due.toString(Qt::ISODateWithMs), start.toString(Qt::ISODateWithMs)));
     if (due < start) {
-        ++refusals;
+        dateChecks.refused();
         uiUtil().dialogOK(QStringLiteral("Select a Due Date after Start Date"));
         EditorControls::setDateQuietly(ui->dtTaskDueDate, previousDueDate);
     }
@@ -214,8 +188,7 @@ void ViewControllerEdit::ResetToOriginal() {
     }
     ui->color->setColor(t.color);
     EditorControls::setDateQuietly(ui->dtTaskDueDate, t.due);
-    startCheckPending = false;
-    dueCheckPending = false;
+    dateChecks.clear();
     storedStatus = {t.status, t.statusName};
     storedPriority = {t.priority, t.priorityName};
     showList(ui->inTaskStatus, storedStatus);
@@ -258,7 +231,7 @@ void ViewControllerEdit::saveSelectedTask() {
 }
 
 void ViewControllerEdit::btnEditTask_Click() {
-    if (!commitTypedDates()) {
+    if (!dateChecks.commitTypedDates()) {
         return;
     }
     saveSelectedTask();
@@ -267,7 +240,7 @@ void ViewControllerEdit::btnEditTask_Click() {
 }
 
 void ViewControllerEdit::shareTask() {
-    if (!commitTypedDates()) {
+    if (!dateChecks.commitTypedDates()) {
         return;
     }
     saveSelectedTask();

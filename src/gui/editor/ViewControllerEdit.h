@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PendingDateChecks.h"
 #include "model/TaskColor.h"
 #include "model/task.h"
 
@@ -50,9 +51,6 @@ private:
         QString name;
     };
 
-    void scheduleDateCheck(bool start);
-    bool runPendingDateChecks();
-    bool commitTypedDates();
     void selectOwnTask();
     void showList(QComboBox* box, const ListValue& value);
     ListValue readList(const QComboBox* box, const ListValue& stored) const;
@@ -76,9 +74,7 @@ private:
 
     TaskColor descriptionColor;
     bool observing = false;
-    bool startCheckPending = false;
-    bool dueCheckPending = false;
-    int refusals = 0;
+    PendingDateChecks dateChecks;
 };
 
 } // namespace quenzo
