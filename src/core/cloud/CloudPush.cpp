@@ -62,6 +62,19 @@ bool editTask(const Call& call, const task& values) {
     return flag->load();
 }
 
+// One add or edit: the call's checks and requests for a task of these values.
+bool taskCall(TaskManager& manager, const QString& label,
+              bool (*operation)(const Call&, const task&), const task& values,
+              TaskManager::CloudCompletion completion) {
+    const auto call = beginCall(manager, label, std::move(completion));
+    if (!call) {
+        return false;
+    }
+    const bool result = operation(*call, values);
+    call->outcome->issued();
+    return result;
+}
+
 } // namespace cloud
 
 bool TaskManager::addTaskToCloud(const QString& key, const QDateTime& date, const QString& name,
@@ -71,16 +84,11 @@ bool TaskManager::addTaskToCloud(const QString& key, const QDateTime& date, cons
                                  qint64 startMin, qint64 endHour, qint64 endMin,
                                  const QString& client, const QString& teamMember,
                                  CloudCompletion completion) {
-    const auto call = cloud::beginCall(*this, QStringLiteral("Cloud Add"), std::move(completion));
-    if (!call) {
-        return false;
-    }
-    const bool result = cloud::addTask(
-        *call, TaskManager::makeTask(key, date, name, desc, color, due, status, priority,
-                                     statusName, priorityName, hidden, startHour, startMin, endHour,
-                                     endMin, client, teamMember));
-    call->outcome->issued();
-    return result;
+    return cloud::taskCall(*this, QStringLiteral("Cloud Add"), cloud::addTask,
+                           makeTask(key, date, name, desc, color, due, status, priority, statusName,
+                                    priorityName, hidden, startHour, startMin, endHour, endMin,
+                                    client, teamMember),
+                           std::move(completion));
 }
 
 bool TaskManager::editTaskToCloud(const QString& key, const QDateTime& date, const QString& name,
@@ -90,16 +98,11 @@ bool TaskManager::editTaskToCloud(const QString& key, const QDateTime& date, con
                                   qint64 startMin, qint64 endHour, qint64 endMin,
                                   const QString& client, const QString& teamMember,
                                   CloudCompletion completion) {
-    const auto call = cloud::beginCall(*this, QStringLiteral("Cloud Edit"), std::move(completion));
-    if (!call) {
-        return false;
-    }
-    const bool result = cloud::editTask(
-        *call, TaskManager::makeTask(key, date, name, desc, color, due, status, priority,
-                                     statusName, priorityName, hidden, startHour, startMin, endHour,
-                                     endMin, client, teamMember));
-    call->outcome->issued();
-    return result;
+    return cloud::taskCall(*this, QStringLiteral("Cloud Edit"), cloud::editTask,
+                           makeTask(key, date, name, desc, color, due, status, priority, statusName,
+                                    priorityName, hidden, startHour, startMin, endHour, endMin,
+                                    client, teamMember),
+                           std::move(completion));
 }
 
 bool TaskManager::syncToCloudFromLocal(std::function<void(bool)> completion) {
