@@ -243,6 +243,38 @@ TEST_P(DirectoryPanes, FailedSaveAsksAndStaysOpenOnNoAndClosesDiscardingOnYes) {
     EXPECT_EQ(StoreFile(storePath()).rows(table()), QStringList{"1|Kept|<null>"});
 }
 
+// The window's close control leaves the cell editor open until the close commits it, so the
+// save that follows sees the typed name.
+TEST_P(DirectoryPanes, ClosingWithAnOpenEditorWhileLockedAsksAndKeepsTheTypedName) {
+    seed(kind().entity, {{"Ann", "1"}});
+    QPointer<QWidget> pane = show();
+    clickCell(pane, 0, 0);
+    QTest::keyClick(tableOf(pane), Qt::Key_F2);
+    QLineEdit* name = editor(pane, "nameField");
+    ASSERT_TRUE(name);
+    name->selectAll();
+    QTest::keyClicks(name, "Anna");
+    auto lock = std::make_unique<StoreFile>(storePath());
+    ASSERT_EQ(lock->exec("BEGIN EXCLUSIVE"), 0);
+
+    dialogs.press("No");
+    pane->close();
+    settle();
+
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_TRUE(dialogs.requests[0].question.contains("could not be saved"));
+    ASSERT_FALSE(pane.isNull());
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(shownRows(tableOf(pane)), QStringList{"Anna|1"});
+
+    lock.reset();
+    pane->close();
+    settle();
+    EXPECT_TRUE(pane.isNull());
+    EXPECT_EQ(dialogs.requests.size(), 1);
+    EXPECT_EQ(StoreFile(storePath()).rows(table()), QStringList{"1|Anna|1"});
+}
+
 TEST_P(DirectoryPanes, StoreThatCannotOpenIsToldAndThePaneCanStillBeClosed) {
     ASSERT_TRUE(QDir().mkpath(storePath()));
     testing::internal::CaptureStdout();
