@@ -81,7 +81,6 @@ QString TaskManager::getTwilioSecret() const {
     const QString secret = plain.toString();
     if (secret.isEmpty()) {
         // An empty plain copy holds nothing to take over.
-        store.remove(Keys::keyTwo);
         removePlainSecret();
         return secret;
     }

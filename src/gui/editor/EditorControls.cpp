@@ -48,7 +48,7 @@ void useShortDateFormat(QDateTimeEdit* picker) {
         date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     }
     const QSignalBlocker blocker(picker);
-    // A date-only format sets the time to midnight; the value set afterwards keeps its own.
+    // Setting a date-only format moves the value to midnight; the value keeps its time.
     const QDateTime value = picker->dateTime();
     picker->setDisplayFormat(date);
     picker->setDateTime(value);
