@@ -1,0 +1,34 @@
+#include "web/WebWindows.h"
+
+#include "mainwindow/ViewController.h"
+#include "panes/ViewControllerEnhancement.h"
+#include "services/Diagnostics.h"
+#include "web/WebEngineBrowserView.h"
+
+#include <QAction>
+#include <unistd.h>
+
+namespace quenzo::WebWindows {
+
+void prepareEngine() {
+    static bool prepared = false;
+    if (prepared) {
+        return;
+    }
+    prepared = true;
+    if (geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        diag(QStringLiteral("Web Engine: sandbox off (running as root)"));
+    }
+}
+
+void install(ViewController& mainWindow) {
+    QAction* entry = mainWindow.addWindowEntry(QStringLiteral("Web"), [&mainWindow] {
+        auto* pane = new ViewControllerEnhancement(new WebEngineBrowserView, &mainWindow);
+        pane->setAttribute(Qt::WA_DeleteOnClose);
+        return static_cast<QWidget*>(pane);
+    });
+    entry->setObjectName(QStringLiteral("actionWeb"));
+}
+
+} // namespace quenzo::WebWindows
