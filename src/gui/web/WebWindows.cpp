@@ -6,6 +6,7 @@
 #include "web/WebEngineBrowserView.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <unistd.h>
 
 namespace quenzo::WebWindows {
@@ -16,6 +17,11 @@ void prepareEngine() {
         return;
     }
     prepared = true;
+    // The engine draws through a context shared with the application's; only settable before
+    // the application object exists (tests make theirs first).
+    if (!QCoreApplication::instance()) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
     if (geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         diag(QStringLiteral("Web Engine: sandbox off (running as root)"));
