@@ -1,7 +1,6 @@
 #include "web/WebWindows.h"
 
 #include "mainwindow/ViewController.h"
-#include "panes/ViewControllerEnhancement.h"
 #include "services/Diagnostics.h"
 #include "web/WebEngineBrowserView.h"
 
@@ -28,9 +27,9 @@ void prepareEngine() {
     }
 }
 
-void install(ViewController& mainWindow) {
-    QAction* entry = mainWindow.addWindowEntry(QStringLiteral("Web"), [&mainWindow] {
-        auto* pane = new ViewControllerEnhancement(new WebEngineBrowserView, &mainWindow);
+void install(ViewController& mainWindow, const QUrl& address) {
+    QAction* entry = mainWindow.addWindowEntry(QStringLiteral("Web"), [&mainWindow, address] {
+        auto* pane = new ViewControllerEnhancement(new WebEngineBrowserView, &mainWindow, address);
         pane->setAttribute(Qt::WA_DeleteOnClose);
         return static_cast<QWidget*>(pane);
     });

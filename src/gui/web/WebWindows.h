@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panes/ViewControllerEnhancement.h"
+
 namespace quenzo {
 
 class ViewController;
@@ -12,8 +14,9 @@ namespace WebWindows {
 // the diagnostic output), or the whole process would exit.
 void prepareEngine();
 
-// Adds the "Web" entry to the main window; it opens the pane or raises the one open.
-void install(ViewController& mainWindow);
+// Adds the "Web" entry to the main window; it opens the pane on `address` or raises the one open.
+void install(ViewController& mainWindow,
+             const QUrl& address = ViewControllerEnhancement::startAddress());
 
 } // namespace WebWindows
 
