@@ -1,6 +1,5 @@
 #include "panes/ViewControllerDestroy.h"
 
-#include "panes/DestroySequence.h"
 #include "platform/directory/SqliteObjectContainer.h"
 #include "ui_ViewControllerDestroy.h"
 
@@ -58,20 +57,15 @@ void ViewControllerDestroy::OKErase() {
     if (m_running || m_cloudBusy) {
         return;
     }
-    dTask = deleteTasks->isChecked();
-    dNotes = deleteNotes->isChecked();
-    dWhiteboard = deleteWhiteboard->isChecked();
-    dClients = deleteClients->isChecked();
-    dTeamMembers = deleteTeamMembers->isChecked();
-    dSettings = deleteSettings->isChecked();
-    dICloud = deleteICloud->isChecked();
-    const DestroyChoice choice{dTask,        dNotes,    dWhiteboard, dClients,
-                               dTeamMembers, dSettings, dICloud};
+    flags = DestroyChoice{deleteTasks->isChecked(),       deleteNotes->isChecked(),
+                          deleteWhiteboard->isChecked(),  deleteClients->isChecked(),
+                          deleteTeamMembers->isChecked(), deleteSettings->isChecked(),
+                          deleteICloud->isChecked()};
 
     m_running = true;
     updateControls();
     const bool asked =
-        DestroySequence::run(choice, *m_managedObjectContext, [pane = QPointer(this)] {
+        DestroySequence::run(flags, *m_managedObjectContext, [pane = QPointer(this)] {
             if (!pane) {
                 return;
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panes/DestroySequence.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -36,14 +38,8 @@ public:
     QCheckBox* deleteICloud = nullptr;
     QPushButton* okButton = nullptr;
 
-    // Which kinds the last run destroyed; set from the item boxes at the start of every run.
-    bool dTask = false;
-    bool dNotes = false;
-    bool dWhiteboard = false;
-    bool dClients = false;
-    bool dTeamMembers = false;
-    bool dSettings = false;
-    bool dICloud = false;
+    // Which kinds the current run destroys; set from the item boxes at the start of every run.
+    DestroyChoice flags;
 
     // Whether a run is waiting for its outcome.
     bool isRunning() const { return m_running; }
