@@ -365,6 +365,24 @@ TEST_F(DestroyData, AFailedStepIsReportedAndTheNextStepGoesOn) {
     EXPECT_TRUE(boxesOn().isEmpty());
 }
 
+TEST_F(DestroyData, ARowDeleteTheStoreRefusesIsReported) {
+    seedAll();
+    StoreFile lock(applicationDataFolder() + "/Model");
+    ASSERT_EQ(lock.exec("BEGIN EXCLUSIVE"), 0);
+    tick({"deleteClients", "deleteSettings"});
+    dialogs.press("Yes").press("OK");
+
+    pressOK();
+    lock.exec("ROLLBACK");
+
+    ASSERT_EQ(dialogs.requests.size(), 2);
+    EXPECT_TRUE(dialogs.requests[1].text.startsWith("Error Deleting Clients Records\n"));
+    EXPECT_GT(dialogs.requests[1].text.size(), 31) << "with the reason";
+    EXPECT_EQ(log, QStringList({"question", dialogs.requests[1].text}))
+        << "no success report; the directory panes are not told";
+    EXPECT_EQ(gone(), QStringList{"Settings"});
+}
+
 // Two runs in one pane, each with one failing step.
 TEST_F(DestroyData, ASecretTheKeyringKeepsOrAFailingCloudMakesTheRunAFailure) {
     seedAll();
