@@ -4,6 +4,7 @@
 #include "mainwindow/AppDelegate.h"
 #include "mainwindow/ViewController.h"
 #include "model/UIUtil.h"
+#include "panes/DestroyWindows.h"
 #include "platform/PortalAppearance.h"
 #include "platform/QSettingsPreferences.h"
 #include "platform/QtMainQueue.h"
@@ -11,10 +12,12 @@
 #include "platform/cloud/SqliteCloudDatabase.h"
 #include "services/DocumentsFolder.h"
 #include "services/Services.h"
+#include "web/WebWindows.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    quenzo::WebWindows::prepareEngine();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quenzo"));
     QApplication::setApplicationName(QStringLiteral("Quenzo"));
@@ -44,6 +47,8 @@ int main(int argc, char* argv[]) {
         quenzo::ViewController window;
         quenzo::EditorWindows::install(window);
         quenzo::DirectoryWindows::install(window);
+        quenzo::WebWindows::install(window);
+        quenzo::DestroyWindows::install(window);
         window.show();
         appDelegate.applicationDidFinishLaunching();
         rc = app.exec();

@@ -6,6 +6,7 @@
 #include "directory/ViewControllerTeamMgmt.h"
 #include "platform/directory/SqliteObjectContainer.h"
 #include "services/DocumentsFolder.h"
+#include "services/NotificationCenter.h"
 #include "services/Services.h"
 
 #include <QApplication>
@@ -32,6 +33,9 @@ struct PaneKind {
     const char* remove;
     const char* ok;
     bool printsNameChange;
+    // Posted when the entity's stored rows have been destroyed.
+    const char* destroyed;
+    const char* otherDestroyed;
 };
 
 const PaneKind clientsPane{"Clients",
@@ -41,7 +45,9 @@ const PaneKind clientsPane{"Clients",
                            "AddCient",
                            "RemoveClient",
                            "okpressed",
-                           true};
+                           true,
+                           "destroyedClients",
+                           "destroyedTeamMembers"};
 const PaneKind teamPane{"TeamMembers",
                         DirectoryEntity::TeamMembers,
                         [](QWidget* p) { return ViewControllerTeamMgmt::showPane(p); },
@@ -49,7 +55,9 @@ const PaneKind teamPane{"TeamMembers",
                         "AddTeamMember",
                         "RemoveTeamMember",
                         "OkPressed",
-                        false};
+                        false,
+                        "destroyedTeamMembers",
+                        "destroyedClients"};
 
 void PrintTo(const PaneKind& kind, std::ostream* os) {
     *os << kind.label;
@@ -298,6 +306,44 @@ TEST_P(DirectoryPanes, StoreThatCannotOpenIsToldAndThePaneCanStillBeClosed) {
     ASSERT_EQ(dialogs.requests.size(), 3);
     EXPECT_EQ(dialogs.requests[2].buttons, QStringList({"Yes", "No"}));
     EXPECT_TRUE(QFileInfo(storePath()).isDir());
+}
+
+TEST_P(DirectoryPanes, DestroyedRowsAreDroppedAndNeverWrittenBack) {
+    seed(kind().entity, {{"Ann", "1"}, {"Bob", "2"}});
+    QPointer<QWidget> pane = show();
+    QTableView* view = tableOf(pane);
+    clickCell(pane, 0, 1);
+    QTest::keyClick(view, Qt::Key_F2);
+    QTest::keyClicks(editor(pane, "phoneNoField"), "9");
+    QTest::keyClick(editor(pane, "phoneNoField"), Qt::Key_Return);
+    click(pane, kind().add);
+    QTest::keyClicks(editor(pane, "nameField"), "Unsaved"); // left open
+
+    // The destroy pane's batch delete goes to the store alone; then it tells the panes.
+    SqliteObjectContainer other;
+    other.loadPersistentStores();
+    ASSERT_FALSE(other.viewContext().executeBatchDelete(table()));
+    NotificationCenter::defaultCenter().post(kind().otherDestroyed);
+    EXPECT_EQ(shownRows(view).size(), 3) << "the other kind's rows are not this pane's";
+    NotificationCenter::defaultCenter().post(kind().destroyed);
+    settle();
+
+    EXPECT_TRUE(shownRows(view).isEmpty());
+    EXPECT_EQ(editor(pane, "nameField"), nullptr);
+    EXPECT_FALSE(pane->findChild<QPushButton*>(kind().remove)->isEnabled());
+    click(pane, kind().ok);
+    settle();
+    EXPECT_TRUE(pane.isNull());
+    EXPECT_TRUE(StoreFile(storePath()).rows(table()).isEmpty());
+
+    // What the user enters afterwards is saved as usual.
+    pane = show();
+    click(pane, kind().add);
+    QTest::keyClicks(editor(pane, "nameField"), "After");
+    click(pane, kind().ok);
+    settle();
+    EXPECT_EQ(StoreFile(storePath()).rows(table()), QStringList{"3|After|<null>"});
+    EXPECT_TRUE(dialogs.requests.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, DirectoryPanes, ::testing::Values(clientsPane, teamPane),
