@@ -43,9 +43,20 @@ void HttpsTestServer::start(const TestAuthority::Identity& identity) {
     const auto serve = [this](const httplib::Request& request, httplib::Response& response) {
         this->serve(request, response);
     };
-    server_->Post(".*", serve);
+    // Read by hand: cpp-httplib refuses form bodies above 8 KiB when it reads them itself.
+    const auto serveWithBody = [this](const httplib::Request& request,
+                                      httplib::Response& response,
+                                      const httplib::ContentReader& read) {
+        httplib::Request whole = request;
+        read([&whole](const char* data, size_t length) {
+            whole.body.append(data, length);
+            return true;
+        });
+        this->serve(whole, response);
+    };
+    server_->Post(".*", serveWithBody);
+    server_->Put(".*", serveWithBody);
     server_->Get(".*", serve);
-    server_->Put(".*", serve);
     server_->Delete(".*", serve);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {

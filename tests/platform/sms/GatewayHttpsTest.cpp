@@ -59,7 +59,7 @@ TEST_F(GatewayHttps, SendsExactlyTheRequest) {
     HttpsTestServer server;
     LoopbackHttpsTransport transport(server);
     server.reply(201, R"({"sid": "SM1", "status": "queued"})");
-    // 161 characters, and a body long enough that curl would otherwise ask for "100 Continue".
+    // 161 characters.
     const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
     const QString text = "a b+c=d~e%f&\n" + smiley.repeated(148);
 
@@ -85,6 +85,18 @@ TEST_F(GatewayHttps, SendsExactlyTheRequest) {
     EXPECT_EQ(r.body, body);
     EXPECT_EQ(r.header("Content-Length"), std::vector<std::string>{std::to_string(body.size())});
     EXPECT_EQ(sendState().lastResponse(), "");
+}
+
+TEST_F(GatewayHttps, OneCharacterOfAMegabyteGoesWholeWithoutAskingToContinue) {
+    HttpsTestServer server;
+    LoopbackHttpsTransport transport(server);
+    const QString accents(200000, QChar(0x0301));
+    EXPECT_TRUE(sendSMS("a" + accents + "b", "+4930123")) << sendState().lastResponse().toStdString();
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].header("Expect").empty());
+    EXPECT_EQ(requests[0].body, "From=%2B15550100&To=%2B4930123&Body=a" +
+                                    QByteArray("%CC%81").repeated(200000).toStdString() + "b");
 }
 
 TEST_F(GatewayHttps, ReportsTheTrueOutcomeOfEachReply) {
