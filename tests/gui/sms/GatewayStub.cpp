@@ -1,4 +1,0 @@
-#include "sms/SendSMS.h"
-bool quenzo::sms::sendSMS(const QString&, const QString&) {
-    return false;
-}
