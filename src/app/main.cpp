@@ -9,12 +9,16 @@
 #include "platform/QtMainQueue.h"
 #include "platform/SecretServiceCredentialStore.h"
 #include "platform/cloud/SqliteCloudDatabase.h"
+#include "platform/sms/CurlHttpTransport.h"
+#include "platform/sms/CurlLibrary.h"
 #include "services/DocumentsFolder.h"
 #include "services/Services.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // Before any thread starts, and outliving every transfer.
+    const quenzo::CurlLibrary curlLibrary;
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quenzo"));
     QApplication::setApplicationName(QStringLiteral("Quenzo"));
@@ -25,6 +29,8 @@ int main(int argc, char* argv[]) {
     quenzo::Services::setPreferences(&preferences);
     quenzo::Services::setCredentials(&credentials);
     quenzo::Services::setMainQueue(&mainQueue);
+    quenzo::CurlHttpTransport httpTransport;
+    quenzo::Services::setHttpTransport(&httpTransport);
     // Reads the desktop's colour scheme once; the main queue must be in place for its changes.
     quenzo::PortalAppearance appearance;
     quenzo::Services::setAppearance(&appearance);
@@ -56,6 +62,7 @@ int main(int argc, char* argv[]) {
     quenzo::uiUtil().releaseSound();
     quenzo::Services::setAppearance(nullptr);
     quenzo::Services::setMainQueue(nullptr);
+    quenzo::Services::setHttpTransport(nullptr);
     quenzo::Services::setCredentials(nullptr);
     quenzo::Services::setPreferences(nullptr);
     return rc;
