@@ -13,6 +13,7 @@
 #include "platform/sms/CurlLibrary.h"
 #include "services/DocumentsFolder.h"
 #include "services/Services.h"
+#include "sms/SettingsWindow.h"
 
 #include <QApplication>
 
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
         quenzo::ViewController window;
         quenzo::EditorWindows::install(window);
         quenzo::DirectoryWindows::install(window);
+        quenzo::SettingsWindow::install(window);
         window.show();
         appDelegate.applicationDidFinishLaunching();
         rc = app.exec();

@@ -62,8 +62,7 @@ TEST(SettingsWindow, WindowsMenuOpensOnePane) {
             ASSERT_NE(controls[i], nullptr) << names[i].toStdString();
             EXPECT_EQ(controls[i]->objectName(), names[i]);
             if (i + 1 < controls.size()) {
-                EXPECT_EQ(nextTabStop(controls[i]), controls[i + 1])
-                    << names[i].toStdString();
+                EXPECT_EQ(nextTabStop(controls[i]), controls[i + 1]) << names[i].toStdString();
             }
         }
         for (QWidget* w : pane.findChildren<QWidget*>()) {
