@@ -19,7 +19,9 @@ std::vector<std::string> HttpsTestServer::Request::header(const std::string& nam
     return values;
 }
 
-QString HttpsTestServer::defaultHostName() { return QString::fromLatin1(sms::gatewayHost); }
+QString HttpsTestServer::defaultHostName() {
+    return QString::fromLatin1(sms::gatewayHost);
+}
 
 HttpsTestServer::HttpsTestServer(const QString& hostName)
     : authority_(std::make_unique<TestAuthority>()) {
@@ -44,8 +46,7 @@ void HttpsTestServer::start(const TestAuthority::Identity& identity) {
         this->serve(request, response);
     };
     // Read by hand: cpp-httplib refuses form bodies above 8 KiB when it reads them itself.
-    const auto serveWithBody = [this](const httplib::Request& request,
-                                      httplib::Response& response,
+    const auto serveWithBody = [this](const httplib::Request& request, httplib::Response& response,
                                       const httplib::ContentReader& read) {
         httplib::Request whole = request;
         read([&whole](const char* data, size_t length) {

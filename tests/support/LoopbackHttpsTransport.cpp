@@ -37,15 +37,17 @@ LoopbackHttpsTransport::LoopbackHttpsTransport(int port, const QString& caFile,
     Services::setHttpTransport(this);
 }
 
-LoopbackHttpsTransport::~LoopbackHttpsTransport() { Services::setHttpTransport(nullptr); }
+LoopbackHttpsTransport::~LoopbackHttpsTransport() {
+    Services::setHttpTransport(nullptr);
+}
 
 HttpReply LoopbackHttpsTransport::post(const HttpRequest& request) {
     const QUrl url(QString::fromLatin1(request.url), QUrl::StrictMode);
     if (url.scheme() != QLatin1String("https") || url.host() != host_ || url.port(443) != 443) {
         ++refused_;
         ADD_FAILURE() << "refused a request for " << url.scheme().toStdString() << "://"
-                      << url.host().toStdString() << ":" << url.port(443)
-                      << ": only " << host_.toStdString() << ":443 is mapped to the loopback";
+                      << url.host().toStdString() << ":" << url.port(443) << ": only "
+                      << host_.toStdString() << ":443 is mapped to the loopback";
         return {false, 0, {}, QStringLiteral("refused: not mapped to the loopback")};
     }
     return curl_.post(request);

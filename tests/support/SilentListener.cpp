@@ -26,6 +26,8 @@ SilentListener::SilentListener() {
     port_ = ntohs(address.sin_port);
 }
 
-SilentListener::~SilentListener() { ::close(socket_); }
+SilentListener::~SilentListener() {
+    ::close(socket_);
+}
 
 } // namespace quenzo::test

@@ -22,8 +22,8 @@ void openssl(const QStringList& arguments) {
     tool.start(QStringLiteral(QUENZO_OPENSSL_TOOL), arguments);
     if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit ||
         tool.exitCode() != 0) {
-        throw std::runtime_error("openssl " + arguments.join(' ').toStdString() + " failed: " +
-                                 tool.readAll().toStdString());
+        throw std::runtime_error("openssl " + arguments.join(' ').toStdString() +
+                                 " failed: " + tool.readAll().toStdString());
     }
 }
 
@@ -50,10 +50,9 @@ QByteArray configuration(const QString& commonName, const QString& hostName) {
            hostName.toUtf8() + "\n";
 }
 
-const QStringList newKey = {QStringLiteral("-newkey"), QStringLiteral("ec"),
-                            QStringLiteral("-pkeyopt"),
-                            QStringLiteral("ec_paramgen_curve:prime256v1"),
-                            QStringLiteral("-nodes")};
+const QStringList newKey = {
+    QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+    QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
 
 } // namespace
 
@@ -67,7 +66,9 @@ TestAuthority::TestAuthority(const QString& name) {
             QStringList{"-keyout", path("authority.key"), "-out", certificateFile(), "-days", "2"});
 }
 
-QString TestAuthority::certificateFile() const { return path(QStringLiteral("authority.pem")); }
+QString TestAuthority::certificateFile() const {
+    return path(QStringLiteral("authority.pem"));
+}
 
 TestAuthority::Identity TestAuthority::issue(const QString& hostName) const {
     const QString stem = path(QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -84,6 +85,8 @@ TestAuthority::Identity TestAuthority::issue(const QString& hostName) const {
     return identity;
 }
 
-QString TestAuthority::path(const QString& file) const { return dir_.filePath(file); }
+QString TestAuthority::path(const QString& file) const {
+    return dir_.filePath(file);
+}
 
 } // namespace quenzo::test

@@ -40,7 +40,8 @@ bool accepted(const HttpReply& reply) {
         return false;
     }
     if (text.contains(QLatin1String("Error")) || text.contains(QLatin1String("error"))) {
-        diag(QStringLiteral("SMS gateway: ") + status + QStringLiteral(", the reply reports an error"));
+        diag(QStringLiteral("SMS gateway: ") + status +
+             QStringLiteral(", the reply reports an error"));
         sendState().setLastResponse(text);
         return false;
     }

@@ -43,7 +43,9 @@ bool append(List& list, const QByteArray& line) {
     return true;
 }
 
-HttpReply failure(const QString& why) { return {false, 0, {}, why}; }
+HttpReply failure(const QString& why) {
+    return {false, 0, {}, why};
+}
 
 } // namespace
 
@@ -63,8 +65,8 @@ HttpReply CurlHttpTransport::post(const HttpRequest& request) {
     List headers;
     // An empty "Accept:" or "Expect:" line removes curl's own header.
     if (!append(headers, "Authorization: " + request.authorization) ||
-        !append(headers, "Content-Type: " + request.contentType) ||
-        !append(headers, "Accept:") || !append(headers, "Expect:")) {
+        !append(headers, "Content-Type: " + request.contentType) || !append(headers, "Accept:") ||
+        !append(headers, "Expect:")) {
         return failure(QStringLiteral("Out of memory"));
     }
     List connectTo;

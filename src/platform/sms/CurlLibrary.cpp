@@ -4,8 +4,12 @@
 
 namespace quenzo {
 
-CurlLibrary::CurlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+CurlLibrary::CurlLibrary() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
 
-CurlLibrary::~CurlLibrary() { curl_global_cleanup(); }
+CurlLibrary::~CurlLibrary() {
+    curl_global_cleanup();
+}
 
 } // namespace quenzo

@@ -49,7 +49,11 @@ private:
     std::vector<HttpRequest> requests_;
 };
 
-inline HttpReply replyOf(int status, const QByteArray& body) { return {true, status, body, {}}; }
-inline HttpReply noReply(const QString& why) { return {false, 0, {}, why}; }
+inline HttpReply replyOf(int status, const QByteArray& body) {
+    return {true, status, body, {}};
+}
+inline HttpReply noReply(const QString& why) {
+    return {false, 0, {}, why};
+}
 
 } // namespace quenzo::test

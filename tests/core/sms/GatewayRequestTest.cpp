@@ -1,9 +1,9 @@
+#include "sms/GatewayRequest.h"
 #include "FakeHttpTransport.h"
 #include "QtPrinters.h"
 #include "model/TaskManager.h"
 #include "services/MemoryCredentialStore.h"
 #include "services/MemoryPreferences.h"
-#include "sms/GatewayRequest.h"
 #include "sms/SendSMS.h"
 
 #include <QStringList>
@@ -61,7 +61,9 @@ protected:
     test::FakeHttpTransport transport;
 };
 
-QString repeated(const QString& piece, int times) { return piece.repeated(times); }
+QString repeated(const QString& piece, int times) {
+    return piece.repeated(times);
+}
 
 } // namespace
 
@@ -91,9 +93,17 @@ TEST(PathSegment, NeverLeavesItsSegment) {
         QString segment;
         QByteArray encoded;
     } cases[] = {
-        {".", "%2E"},         {"..", "%2E%2E"},   {"a/b", "a%2Fb"},     {"a?b", "a%3Fb"},
-        {"a#b", "a%23b"},     {"50%", "50%25"},   {"a b", "a%20b"},     {"+", "%2B"},
-        {"AC-_~z9", "AC-_~z9"}, {QString::fromUtf8("é"), "%C3%A9"}, {"", ""},
+        {".", "%2E"},
+        {"..", "%2E%2E"},
+        {"a/b", "a%2Fb"},
+        {"a?b", "a%3Fb"},
+        {"a#b", "a%23b"},
+        {"50%", "50%25"},
+        {"a b", "a%20b"},
+        {"+", "%2B"},
+        {"AC-_~z9", "AC-_~z9"},
+        {QString::fromUtf8("é"), "%C3%A9"},
+        {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pathSegment(c.segment), c.encoded) << c.segment.toStdString();
@@ -126,8 +136,10 @@ TEST(FirstCharacters, CountsUserPerceivedCharacters) {
 
 TEST(BasicAuthorization, CarriesTheStoredValuesAsTheyAre) {
     EXPECT_EQ(basicAuthorization("", ""), "Basic Og==");
-    EXPECT_EQ(basicAuthorization("AC0123", "pa:ss"), "Basic " + QByteArray("AC0123:pa:ss").toBase64());
-    EXPECT_EQ(basicAuthorization(QString::fromUtf8("é"), " "), "Basic " + QByteArray("\xC3\xA9: ").toBase64());
+    EXPECT_EQ(basicAuthorization("AC0123", "pa:ss"),
+              "Basic " + QByteArray("AC0123:pa:ss").toBase64());
+    EXPECT_EQ(basicAuthorization(QString::fromUtf8("é"), " "),
+              "Basic " + QByteArray("\xC3\xA9: ").toBase64());
 }
 
 TEST_F(Gateway, SendsTheOneRequestFromTheSettings) {
@@ -136,7 +148,8 @@ TEST_F(Gateway, SendsTheOneRequestFromTheSettings) {
 
     const auto sent = transport.requests();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].url, "https://api.twilio.com/2010-04-01/Accounts/AC%2F%2E%2E%2Fx/SMS/Messages");
+    EXPECT_EQ(sent[0].url,
+              "https://api.twilio.com/2010-04-01/Accounts/AC%2F%2E%2E%2Fx/SMS/Messages");
     EXPECT_EQ(sent[0].authorization, "Basic " + QByteArray("AC/../x:s3cret").toBase64());
     EXPECT_EQ(sent[0].contentType, "application/x-www-form-urlencoded");
     EXPECT_EQ(sent[0].body, "From=%2B15550100&To=%2B4930+123&Body=Hi+%26+bye+%3D+100%25");
@@ -157,7 +170,8 @@ TEST_F(Gateway, EmptySettingsAreSentAsTheyAre) {
 TEST_F(Gateway, OnlyTheMessageTextIsCut) {
     const QString number = "+" + repeated("1", 200);
     sendSMS(repeated("b", 170), number);
-    EXPECT_EQ(sentBody(), "From=%2B15550100&To=" + formValue(number) + "&Body=" + repeated("b", 160).toUtf8());
+    EXPECT_EQ(sentBody(),
+              "From=%2B15550100&To=" + formValue(number) + "&Body=" + repeated("b", 160).toUtf8());
 }
 
 TEST_F(Gateway, TheOverwriteSwitchSendsToTheTestNumber) {
@@ -182,7 +196,8 @@ TEST_F(Gateway, ReadsItsSettingsInOrderAndTheDelayAfterTheReply) {
         if (overwrite) {
             expected << "twillioTestPhoneNo";
         }
-        expected << "reply" << "twillioDelay";
+        expected << "reply"
+                 << "twillioDelay";
         EXPECT_EQ(prefs.reads().mid(before), expected) << "overwrite " << overwrite;
     }
 }

@@ -1,8 +1,9 @@
+#include "sms/SendState.h"
 #include "FakeHttpTransport.h"
+#include "ManualMainQueue.h"
 #include "QtPrinters.h"
 #include "services/Diagnostics.h"
 #include "sms/SendSMS.h"
-#include "sms/SendState.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -12,21 +13,28 @@
 using namespace quenzo;
 using namespace quenzo::sms;
 
-// Several senders, a settings pane and a monitor at once: every step is counted, and the last
-// error text is always one whole reply.
+// Several senders, a monitor that posts progress to the main thread and the main thread reading
+// it, all at once: every step is counted, and the last error text is always one whole reply.
 TEST(SendState, IsSharedSafelyBetweenThreads) {
     setDiagnosticsEnabled(false);
+    test::ManualMainQueue mainQueue;
     test::FakeHttpTransport transport;
     transport.otherwise = test::replyOf(200, "error: 30003 unreachable");
     constexpr int senders = 4;
     constexpr int messages = 25;
-    std::atomic<bool> running{true};
+    std::atomic<bool> sending{true};
+    int shown = 0;
     std::thread monitor([&] {
-        while (running) {
-            const QString text = sendState().lastResponse();
-            EXPECT_TRUE(text.isEmpty() || text == "error: 30003 unreachable") << text.toStdString();
-            (void)sendState().progressIndex();
-            (void)sendState().noOfSchedules();
+        while (sending) {
+            const int steps = sendState().progressIndex();
+            mainQueue.post([steps, &shown] {
+                EXPECT_GE(steps, shown);
+                shown = steps;
+                const QString text = sendState().lastResponse();
+                EXPECT_TRUE(text.isEmpty() || text == "error: 30003 unreachable")
+                    << text.toStdString();
+            });
+            std::this_thread::yield();
         }
     });
     std::vector<std::thread> threads;
@@ -39,11 +47,18 @@ TEST(SendState, IsSharedSafelyBetweenThreads) {
             }
         });
     }
-    for (std::thread& t : threads) {
-        t.join();
+    std::thread joiner([&] {
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        sending = false;
+    });
+    while (sending) {
+        mainQueue.drain();
     }
-    running = false;
+    joiner.join();
     monitor.join();
+    mainQueue.drain();
     setDiagnosticsEnabled(true);
 
     EXPECT_EQ(sendState().progressIndex(), senders * messages);

@@ -75,11 +75,14 @@ TEST_F(GatewayHttps, SendsExactlyTheRequest) {
     for (const auto& header : r.headers) {
         names.insert(header.first);
     }
-    EXPECT_EQ(names, (std::set<std::string>{"Authorization", "Content-Length", "Content-Type", "Host"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"Authorization", "Content-Length", "Content-Type", "Host"}));
     EXPECT_EQ(r.header("Host"), std::vector<std::string>{"api.twilio.com"});
     EXPECT_EQ(r.header("Authorization"),
-              std::vector<std::string>{"Basic " + QByteArray("AC0123.x:s3cr:et").toBase64().toStdString()});
-    EXPECT_EQ(r.header("Content-Type"), std::vector<std::string>{"application/x-www-form-urlencoded"});
+              std::vector<std::string>{"Basic " +
+                                       QByteArray("AC0123.x:s3cr:et").toBase64().toStdString()});
+    EXPECT_EQ(r.header("Content-Type"),
+              std::vector<std::string>{"application/x-www-form-urlencoded"});
     const std::string body = "From=%2B15550100&To=%2B49+30%26x%3D1&Body=a+b%2Bc%3Dd%7Ee%25f%26%0A" +
                              QByteArray("%F0%9F%98%80").repeated(147).toStdString();
     EXPECT_EQ(r.body, body);
@@ -91,7 +94,8 @@ TEST_F(GatewayHttps, OneCharacterOfAMegabyteGoesWholeWithoutAskingToContinue) {
     HttpsTestServer server;
     LoopbackHttpsTransport transport(server);
     const QString accents(200000, QChar(0x0301));
-    EXPECT_TRUE(sendSMS("a" + accents + "b", "+4930123")) << sendState().lastResponse().toStdString();
+    EXPECT_TRUE(sendSMS("a" + accents + "b", "+4930123"))
+        << sendState().lastResponse().toStdString();
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].header("Expect").empty());
@@ -156,7 +160,8 @@ TEST_F(GatewayHttps, AServerThatNeverAnswersEndsAtTheTimeOut) {
     EXPECT_GE(took, 900ms);
     EXPECT_LT(took, 10s);
     EXPECT_FALSE(sendState().lastResponse().isEmpty());
-    EXPECT_FALSE(sendState().lastResponse().contains("s3cr")) << sendState().lastResponse().toStdString();
+    EXPECT_FALSE(sendState().lastResponse().contains("s3cr"))
+        << sendState().lastResponse().toStdString();
 }
 
 TEST_F(GatewayHttps, RefusesACertificateItCannotTrust) {
@@ -185,8 +190,8 @@ TEST_F(GatewayHttps, RefusesACertificateItCannotTrust) {
 TEST_F(GatewayHttps, TheTestTransportReachesNothingButItsMapping) {
     HttpsTestServer server;
     LoopbackHttpsTransport transport(server);
-    HttpRequest elsewhere{"https://example.org/2010-04-01/Accounts/x/SMS/Messages", "Basic Og==",
-                          "application/x-www-form-urlencoded", "From=&To=&Body="};
+    HttpRequest elsewhere{"https://example.org/2010-04-01/Accounts/x/SMS/Messages",
+                          "Basic Og==", "application/x-www-form-urlencoded", "From=&To=&Body="};
     HttpReply reply;
     EXPECT_NONFATAL_FAILURE(reply = transport.post(elsewhere), "is mapped to the loopback");
     EXPECT_FALSE(reply.received);
