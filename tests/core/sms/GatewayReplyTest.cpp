@@ -1,9 +1,8 @@
 #include "FakeHttpTransport.h"
+#include "MemorySettings.h"
 #include "QtPrinters.h"
 #include "model/TaskManager.h"
 #include "services/Diagnostics.h"
-#include "services/MemoryCredentialStore.h"
-#include "services/MemoryPreferences.h"
 #include "sms/SendPause.h"
 #include "sms/SendSMS.h"
 #include "sms/SendState.h"
@@ -24,16 +23,12 @@ namespace {
 class GatewayReply : public testing::Test {
 protected:
     void SetUp() override {
-        Services::setPreferences(&prefs);
-        Services::setCredentials(&credentials);
         setDiagnosticsEnabled(false);
         sendState().setLastResponse("earlier");
     }
     void TearDown() override {
         setDiagnosticsEnabled(true);
         sendPause().clearStop();
-        Services::setPreferences(nullptr);
-        Services::setCredentials(nullptr);
     }
 
     // How long one send takes with `reply`.
@@ -45,8 +40,7 @@ protected:
             std::chrono::steady_clock::now() - start);
     }
 
-    MemoryPreferences prefs;
-    MemoryCredentialStore credentials;
+    test::MemorySettings settings;
     test::FakeHttpTransport transport;
 };
 

@@ -1,12 +1,11 @@
 #include "HttpsTestServer.h"
 #include "LoopbackHttpsTransport.h"
+#include "MemorySettings.h"
 #include "QtPrinters.h"
 #include "SilentListener.h"
 #include "model/TaskManager.h"
 #include "platform/sms/CurlHttpTransport.h"
 #include "services/Diagnostics.h"
-#include "services/MemoryCredentialStore.h"
-#include "services/MemoryPreferences.h"
 #include "services/Services.h"
 #include "sms/SendSMS.h"
 #include "sms/SendState.h"
@@ -26,19 +25,13 @@ namespace {
 class GatewayHttps : public testing::Test {
 protected:
     void SetUp() override {
-        Services::setPreferences(&prefs);
-        Services::setCredentials(&credentials);
         setDiagnosticsEnabled(false);
         tskMgr().setTwilioSID("AC0123.x");
         tskMgr().setTwilioSecret("s3cr:et");
         tskMgr().setTwilioSendingPhoneNo("+15550100");
         sendState().setLastResponse("");
     }
-    void TearDown() override {
-        setDiagnosticsEnabled(true);
-        Services::setPreferences(nullptr);
-        Services::setCredentials(nullptr);
-    }
+    void TearDown() override { setDiagnosticsEnabled(true); }
 
     // Sends one message and measures how long the call took.
     bool timedSend(std::chrono::milliseconds& took) {
@@ -49,8 +42,7 @@ protected:
         return sent;
     }
 
-    MemoryPreferences prefs;
-    MemoryCredentialStore credentials;
+    test::MemorySettings settings;
 };
 
 } // namespace
@@ -185,6 +177,21 @@ TEST_F(GatewayHttps, RefusesACertificateItCannotTrust) {
         EXPECT_FALSE(sendState().lastResponse().isEmpty()) << c.what;
         EXPECT_TRUE(c.server.requests().empty()) << c.what;
     }
+}
+
+TEST_F(GatewayHttps, SpeaksOnlyHttps) {
+    HttpsTestServer server;
+    CurlHttpTransport::Options options;
+    options.caFile = server.caFile();
+    options.environmentProxy = false;
+    options.loopbackOnly = true;
+    CurlHttpTransport curl(options);
+    const HttpReply reply =
+        curl.post({"http://127.0.0.1:" + QByteArray::number(server.port()) + "/",
+                   "Basic Og==", "application/x-www-form-urlencoded", ""});
+    EXPECT_FALSE(reply.received);
+    EXPECT_TRUE(reply.error.contains("http")) << reply.error.toStdString();
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(GatewayHttps, TheTestTransportReachesNothingButItsMapping) {
