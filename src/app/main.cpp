@@ -14,6 +14,7 @@
 #include "platform/sms/CurlLibrary.h"
 #include "services/DocumentsFolder.h"
 #include "services/Services.h"
+#include "sms/SettingsWindow.h"
 #include "web/WebWindows.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ int main(int argc, char* argv[]) {
         quenzo::ViewController window;
         quenzo::EditorWindows::install(window);
         quenzo::DirectoryWindows::install(window);
+        quenzo::SettingsWindow::install(window);
         quenzo::WebWindows::install(window);
         quenzo::DestroyWindows::install(window);
         window.show();
