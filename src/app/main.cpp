@@ -8,6 +8,7 @@
 #include "platform/QSettingsPreferences.h"
 #include "platform/QtMainQueue.h"
 #include "platform/SecretServiceCredentialStore.h"
+#include "platform/SingleInstance.h"
 #include "platform/cloud/SqliteCloudDatabase.h"
 #include "services/DocumentsFolder.h"
 #include "services/Services.h"
@@ -18,6 +19,14 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quenzo"));
     QApplication::setApplicationName(QStringLiteral("Quenzo"));
+
+    // One instance per user: a later start asks this one to show itself and exits.
+    quenzo::SingleInstance instance(quenzo::SingleInstance::defaultLockPath(),
+                                    quenzo::SingleInstance::defaultSocketPath());
+    const quenzo::SingleInstance::Role role = instance.start();
+    if (!quenzo::SingleInstance::runs(role)) {
+        return role == quenzo::SingleInstance::Role::HandedOver ? 0 : 1;
+    }
 
     quenzo::QSettingsPreferences preferences;
     quenzo::SecretServiceCredentialStore credentials;
@@ -45,6 +54,13 @@ int main(int argc, char* argv[]) {
         quenzo::EditorWindows::install(window);
         quenzo::DirectoryWindows::install(window);
         window.show();
+        QObject::connect(&instance, &quenzo::SingleInstance::activationRequested, &window,
+                         [&window] {
+                             window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+                             window.show();
+                             window.raise();
+                             window.activateWindow();
+                         });
         appDelegate.applicationDidFinishLaunching();
         rc = app.exec();
     }
