@@ -327,7 +327,8 @@ bool TaskFileWriter::saveToFile(const QString& path, const QList<task>& tasks, b
     }
     // On the disk before the rename makes it the file: else a power cut soon after could leave
     // an empty file under the name.
-    if (::fdatasync(temporary.handle()) != 0) {
+    // (A file system that cannot sync answers EINVAL: there is nothing more to do on it.)
+    if (::fdatasync(temporary.handle()) != 0 && errno != EINVAL) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
