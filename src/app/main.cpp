@@ -14,6 +14,7 @@
 #include "services/Services.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -24,8 +25,14 @@ int main(int argc, char* argv[]) {
     quenzo::SingleInstance instance(quenzo::SingleInstance::defaultLockPath(),
                                     quenzo::SingleInstance::defaultSocketPath());
     const quenzo::SingleInstance::Role role = instance.start();
-    if (!quenzo::SingleInstance::runs(role)) {
-        return role == quenzo::SingleInstance::Role::HandedOver ? 0 : 1;
+    if (role == quenzo::SingleInstance::Role::HandedOver) {
+        return 0;
+    }
+    if (role == quenzo::SingleInstance::Role::Unanswered) {
+        QMessageBox::warning(nullptr, QStringLiteral("Quenzo"),
+                             QStringLiteral("Quenzo is already running but does not answer. "
+                                            "Close it before you start Quenzo again."));
+        return 1;
     }
 
     quenzo::QSettingsPreferences preferences;
