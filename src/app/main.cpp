@@ -4,6 +4,7 @@
 #include "mainwindow/AppDelegate.h"
 #include "mainwindow/ViewController.h"
 #include "model/UIUtil.h"
+#include "panes/PaneWindows.h"
 #include "platform/PortalAppearance.h"
 #include "platform/QSettingsPreferences.h"
 #include "platform/QtMainQueue.h"
@@ -44,6 +45,7 @@ int main(int argc, char* argv[]) {
         quenzo::ViewController window;
         quenzo::EditorWindows::install(window);
         quenzo::DirectoryWindows::install(window);
+        quenzo::PaneWindows::install(window);
         window.show();
         appDelegate.applicationDidFinishLaunching();
         rc = app.exec();

@@ -1,0 +1,159 @@
+#include "panes/ViewControllerNotes.h"
+
+#include "model/TaskManager.h"
+#include "model/UIUtil.h"
+#include "panes/PaneNotifications.h"
+#include "services/Diagnostics.h"
+#include "services/NotificationCenter.h"
+#include "ui_ViewControllerNotes.h"
+
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace quenzo {
+
+namespace {
+constexpr int tickMilliseconds = 30 * 1000;
+} // namespace
+
+ViewControllerNotes::ViewControllerNotes(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , ui(std::make_unique<Ui::ViewControllerNotes>()) {
+    ui->setupUi(this);
+    textEdit = ui->textEdit;
+    readFromFile();
+    textEdit->moveCursor(QTextCursor::End);
+    textEdit->ensureCursorVisible();
+    // Typing (or pasting) after the notes were destroyed makes them worth saving again.
+    connect(textEdit, &QPlainTextEdit::textChanged, this, [this] { destroyed_ = false; });
+    NotificationCenter::defaultCenter().addObserver(Notification::destroyedNotes, this,
+                                                    [this] { notesDestroyed(); });
+}
+
+ViewControllerNotes::~ViewControllerNotes() {
+    // A pane destroyed without being closed (its owner went first) still keeps what was typed.
+    if (!savedOnClose_ && isVisible()) {
+        saveToFile();
+    }
+}
+
+ViewControllerNotes* ViewControllerNotes::showPane(QWidget* parent) {
+    if (!openPane) {
+        openPane = new ViewControllerNotes(parent);
+        openPane->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    openPane->show();
+    openPane->raise();
+    openPane->activateWindow();
+    return openPane;
+}
+
+QString ViewControllerNotes::readFromFile() {
+    const std::optional<QString> text = notesFile_.read();
+    if (!text) {
+        return {};
+    }
+    textEdit->setPlainText(*text);
+    return *text;
+}
+
+bool ViewControllerNotes::saveToFile() {
+    QString error;
+    return save(&error);
+}
+
+bool ViewControllerNotes::save(QString* error) {
+    if (destroyed_) {
+        return true;
+    }
+    if (!notesFile_.save(textEdit->document()->toRawText(), error)) {
+        diag(QStringLiteral("Notes Write Failed: ") + *error);
+        return false;
+    }
+    return true;
+}
+
+void ViewControllerNotes::tick() {
+    saveToFile();
+}
+
+void ViewControllerNotes::resizeToParent() {
+    QWidget* parent = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!parent) {
+        return;
+    }
+    setGeometry(QRect(geometry().topLeft(), parent->size() / 2));
+    repaint();
+}
+
+void ViewControllerNotes::applyTextColor() {
+    // The base follows the text so the notes stay readable whatever the desktop's palette.
+    const bool dark = tskMgr().inDarkMode();
+    QPalette palette = textEdit->palette();
+    palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::Base, dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(Qt::white));
+    textEdit->setPalette(palette);
+}
+
+void ViewControllerNotes::stopTimer() {
+    if (timer_) {
+        timer_->stop();
+        delete timer_;
+    }
+}
+
+void ViewControllerNotes::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    savedOnClose_ = false;
+    applyTextColor();
+    stopTimer();
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("timer"));
+    timer_->setInterval(tickMilliseconds);
+    connect(timer_, &QTimer::timeout, this, &ViewControllerNotes::tick);
+    timer_->start();
+}
+
+void ViewControllerNotes::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    stopTimer();
+    if (!savedOnClose_) {
+        saveToFile();
+    }
+}
+
+bool ViewControllerNotes::saveBeforeClosing() {
+    QString error;
+    if (save(&error)) {
+        return true;
+    }
+    return uiUtil().dialogYesNo(
+        tr("The notes could not be saved."),
+        tr("%1.\n\nClose this window and discard your notes? Choose No to keep the window open "
+           "and try again.")
+            .arg(error));
+}
+
+void ViewControllerNotes::closeEvent(QCloseEvent* event) {
+    if (!saveBeforeClosing()) {
+        event->ignore();
+        return;
+    }
+    savedOnClose_ = true;
+    QWidget::closeEvent(event);
+}
+
+void ViewControllerNotes::notesDestroyed() {
+    textEdit->clear();
+    destroyed_ = true;
+}
+
+} // namespace quenzo
