@@ -7,6 +7,7 @@
 #include "services/Services.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
@@ -77,18 +78,24 @@ void ShareMenuPresenter::copy(const QString& text) {
 }
 
 void ShareMenuPresenter::saveAs(const QString& text, QWidget* parent) {
+    saveToChosenFile(parent, QStringLiteral("Task.txt"),
+                     QStringLiteral("Text files (*.txt);;All files (*)"), text.toUtf8(),
+                     QStringLiteral("task"));
+}
+
+void ShareMenuPresenter::saveToChosenFile(QWidget* parent, const QString& name,
+                                          const QString& filter, const QByteArray& bytes,
+                                          const QString& what) {
     const QString folder = documentsFolder().isEmpty() ? QDir::homePath() : documentsFolder();
-    const QString path = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Save As"), folder + QStringLiteral("/Task.txt"),
-        QStringLiteral("Text files (*.txt);;All files (*)"));
+    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"),
+                                                      folder + u'/' + name, filter);
     if (path.isEmpty()) {
         return;
     }
     QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        uiUtil().dialogOK(QStringLiteral("The task could not be saved to %1: %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+        uiUtil().dialogOK(QStringLiteral("The %1 could not be saved to %2: %3")
+                              .arg(what, QDir::toNativeSeparators(path), file.errorString()));
     }
 }
 
@@ -117,22 +124,21 @@ void ShareMenuPresenter::copyPicture(const SharedPicture& picture) {
 }
 
 void ShareMenuPresenter::savePictureAs(const SharedPicture& picture) {
-    const QString folder = documentsFolder().isEmpty() ? QDir::homePath() : documentsFolder();
-    const QString path = QFileDialog::getSaveFileName(
-        nullptr, QStringLiteral("Save As"), folder + QStringLiteral("/Whiteboard.png"),
-        QStringLiteral("PNG images (*.png);;All files (*)"));
-    if (path.isEmpty()) {
+    // No picture could be read: the board as copied to the clipboard is saved instead.
+    QByteArray png = picture.png;
+    if (png.isEmpty()) {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.image.save(&buffer, "PNG");
+    }
+    if (png.isEmpty()) {
+        uiUtil().dialogOK(
+            QStringLiteral("The whiteboard could not be saved: there is no picture."));
         return;
     }
-    QSaveFile file(path);
-    const bool saved = !picture.png.isEmpty() && file.open(QIODevice::WriteOnly) &&
-                       file.write(picture.png) == picture.png.size() && file.commit();
-    if (!saved) {
-        const QString why =
-            picture.png.isEmpty() ? QStringLiteral("there is no picture") : file.errorString();
-        uiUtil().dialogOK(QStringLiteral("The whiteboard could not be saved to %1: %2")
-                              .arg(QDir::toNativeSeparators(path), why));
-    }
+    saveToChosenFile(nullptr, QStringLiteral("Whiteboard.png"),
+                     QStringLiteral("PNG images (*.png);;All files (*)"), png,
+                     QStringLiteral("whiteboard"));
 }
 
 QStringList ShareMenuPresenter::mailArguments(const QString& body, const QString& file) {

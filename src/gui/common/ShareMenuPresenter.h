@@ -60,6 +60,10 @@ private:
     void showMenu(const std::vector<Item>& items, QWidget* parent, QPoint at);
     void copy(const QString& text);
     void saveAs(const QString& text, QWidget* parent);
+    // Asks for a file, offering `name` in the documents folder, and writes `bytes` to it; the
+    // user is told when that fails. `what` names the contents in that message.
+    void saveToChosenFile(QWidget* parent, const QString& name, const QString& filter,
+                          const QByteArray& bytes, const QString& what);
     void email(const QString& text);
     void copyPicture(const SharedPicture& picture);
     void savePictureAs(const SharedPicture& picture);

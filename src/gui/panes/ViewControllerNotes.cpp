@@ -1,13 +1,12 @@
 #include "panes/ViewControllerNotes.h"
 
+#include "common/ShowOnce.h"
 #include "model/TaskManager.h"
-#include "model/UIUtil.h"
 #include "panes/PaneNotifications.h"
 #include "services/Diagnostics.h"
 #include "services/NotificationCenter.h"
 #include "ui_ViewControllerNotes.h"
 
-#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTimer>
@@ -19,7 +18,7 @@ constexpr int tickMilliseconds = 30 * 1000;
 } // namespace
 
 ViewControllerNotes::ViewControllerNotes(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : SavingPane(parent, QStringLiteral("notes"), QStringLiteral("your notes"))
     , ui(std::make_unique<Ui::ViewControllerNotes>()) {
     ui->setupUi(this);
     textEdit = ui->textEdit;
@@ -33,21 +32,11 @@ ViewControllerNotes::ViewControllerNotes(QWidget* parent)
 }
 
 ViewControllerNotes::~ViewControllerNotes() {
-    // A pane destroyed without being closed (its owner went first) still keeps what was typed.
-    if (!savedOnClose_ && isVisible()) {
-        saveToFile();
-    }
+    saveIfStillShown();
 }
 
 ViewControllerNotes* ViewControllerNotes::showPane(QWidget* parent) {
-    if (!openPane) {
-        openPane = new ViewControllerNotes(parent);
-        openPane->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    openPane->show();
-    openPane->raise();
-    openPane->activateWindow();
-    return openPane;
+    return showOnce(openPane, parent);
 }
 
 QString ViewControllerNotes::readFromFile() {
@@ -61,10 +50,10 @@ QString ViewControllerNotes::readFromFile() {
 
 bool ViewControllerNotes::saveToFile() {
     QString error;
-    return save(&error);
+    return saveContents(&error);
 }
 
-bool ViewControllerNotes::save(QString* error) {
+bool ViewControllerNotes::saveContents(QString* error) {
     if (destroyed_) {
         return true;
     }
@@ -104,12 +93,7 @@ void ViewControllerNotes::stopTimer() {
     }
 }
 
-void ViewControllerNotes::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (event->spontaneous()) {
-        return;
-    }
-    savedOnClose_ = false;
+void ViewControllerNotes::paneShown() {
     applyTextColor();
     stopTimer();
     timer_ = new QTimer(this);
@@ -119,36 +103,9 @@ void ViewControllerNotes::showEvent(QShowEvent* event) {
     timer_->start();
 }
 
-void ViewControllerNotes::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (event->spontaneous()) {
-        return;
-    }
+void ViewControllerNotes::paneHidden() {
+    // No timed save follows the one made as the pane goes.
     stopTimer();
-    if (!savedOnClose_) {
-        saveToFile();
-    }
-}
-
-bool ViewControllerNotes::saveBeforeClosing() {
-    QString error;
-    if (save(&error)) {
-        return true;
-    }
-    return uiUtil().dialogYesNo(
-        tr("The notes could not be saved."),
-        tr("%1.\n\nClose this window and discard your notes? Choose No to keep the window open "
-           "and try again.")
-            .arg(error));
-}
-
-void ViewControllerNotes::closeEvent(QCloseEvent* event) {
-    if (!saveBeforeClosing()) {
-        event->ignore();
-        return;
-    }
-    savedOnClose_ = true;
-    QWidget::closeEvent(event);
 }
 
 void ViewControllerNotes::notesDestroyed() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panes/NotesFile.h"
+#include "panes/SavingPane.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -21,7 +22,7 @@ namespace quenzo {
 // silently; a timed save that fails leaves a diagnostic line and the next one tries again.
 // Once the notes file has been destroyed the pane holds an empty text and writes nothing until
 // the user types again.
-class ViewControllerNotes : public QWidget {
+class ViewControllerNotes : public SavingPane {
     Q_OBJECT
 public:
     explicit ViewControllerNotes(QWidget* parent = nullptr);
@@ -47,25 +48,20 @@ public slots:
     void tick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    bool saveContents(QString* error) override;
+    void paneShown() override;
+    void paneHidden() override;
 
 private:
     void applyTextColor();
     void stopTimer();
     void notesDestroyed();
-    bool save(QString* error);
-    // Saves; on failure asks whether to close anyway. True when the pane may close.
-    bool saveBeforeClosing();
 
     std::unique_ptr<Ui::ViewControllerNotes> ui;
     NotesFile notesFile_;
     QPointer<QTimer> timer_;
     // The notes file was destroyed and nothing was typed since.
     bool destroyed_ = false;
-    // The close that hides the pane has saved already.
-    bool savedOnClose_ = false;
     static inline QPointer<ViewControllerNotes> openPane;
 };
 

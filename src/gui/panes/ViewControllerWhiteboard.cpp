@@ -3,6 +3,7 @@
 #include "common/ColorWell.h"
 #include "common/GuiServices.h"
 #include "common/ShareMenuPresenter.h"
+#include "common/ShowOnce.h"
 #include "model/UIUtil.h"
 #include "panes/PaneFiles.h"
 #include "panes/PaneNotifications.h"
@@ -12,7 +13,6 @@
 #include "ui_ViewControllerWhiteboard.h"
 
 #include <QBuffer>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,7 +69,7 @@ void ViewControllerWhiteboard::Line::mouseReleaseEvent(QMouseEvent*) {
 // ---- The pane ----
 
 ViewControllerWhiteboard::ViewControllerWhiteboard(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : SavingPane(parent, QStringLiteral("whiteboard"), QStringLiteral("your drawing"))
     , ui(std::make_unique<Ui::ViewControllerWhiteboard>())
     , file_(whiteboardFilePath,
             {QStringLiteral("whiteboard picture"), QStringLiteral("your drawings")}) {
@@ -101,21 +101,11 @@ ViewControllerWhiteboard::ViewControllerWhiteboard(QWidget* parent)
 }
 
 ViewControllerWhiteboard::~ViewControllerWhiteboard() {
-    // A pane destroyed without being closed (its owner went first) still keeps the board.
-    if (!savedOnClose_ && isVisible()) {
-        capture();
-    }
+    saveIfStillShown();
 }
 
 ViewControllerWhiteboard* ViewControllerWhiteboard::showPane(QWidget* parent) {
-    if (!openPane) {
-        openPane = new ViewControllerWhiteboard(parent);
-        openPane->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    openPane->show();
-    openPane->raise();
-    openPane->activateWindow();
-    return openPane;
+    return showOnce(openPane, parent);
 }
 
 QRect ViewControllerWhiteboard::boardRect() const {
@@ -273,42 +263,18 @@ void ViewControllerWhiteboard::shareImage() {
     close();
 }
 
-void ViewControllerWhiteboard::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (event->spontaneous()) {
-        return;
-    }
-    savedOnClose_ = false;
+void ViewControllerWhiteboard::paneShown() {
     loadImage();
     // The board keeps the size it was drawn at.
     setFixedSize(size());
 }
 
-void ViewControllerWhiteboard::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (!event->spontaneous() && !savedOnClose_) {
-        capture();
-    }
-}
-
-bool ViewControllerWhiteboard::saveBeforeClosing() {
+bool ViewControllerWhiteboard::saveContents(QString* error) {
     if (capture()) {
         return true;
     }
-    return uiUtil().dialogYesNo(
-        tr("The whiteboard could not be saved."),
-        tr("%1.\n\nClose this window and discard your drawing? Choose No to keep the window open "
-           "and try again.")
-            .arg(lastError_));
-}
-
-void ViewControllerWhiteboard::closeEvent(QCloseEvent* event) {
-    if (!saveBeforeClosing()) {
-        event->ignore();
-        return;
-    }
-    savedOnClose_ = true;
-    QWidget::closeEvent(event);
+    *error = lastError_;
+    return false;
 }
 
 void ViewControllerWhiteboard::whiteboardDestroyed() {

@@ -2,6 +2,7 @@
 
 #include "model/TaskColor.h"
 #include "panes/PaneFile.h"
+#include "panes/SavingPane.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -26,7 +27,7 @@ class ColorWell;
 // not a picture is kept beside before the first save replaces it. A save that fails on closing
 // asks whether to close anyway. Once the whiteboard file has been destroyed the pane shows a
 // blank board and writes nothing until the user draws again.
-class ViewControllerWhiteboard : public QWidget {
+class ViewControllerWhiteboard : public SavingPane {
     Q_OBJECT
 public:
     // The pen, shared by every whiteboard pane for the whole run and never stored.
@@ -89,9 +90,8 @@ public slots:
     void shareImage();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    bool saveContents(QString* error) override;
+    void paneShown() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -105,15 +105,12 @@ private:
     void strokeEnded();
     void showLineLook();
     void whiteboardDestroyed();
-    // Saves; on failure asks whether to close anyway. True when the pane may close.
-    bool saveBeforeClosing();
 
     std::unique_ptr<Ui::ViewControllerWhiteboard> ui;
     PaneFile file_;
     Line* line_ = nullptr;
     // The whiteboard file was destroyed and nothing was drawn since.
     bool destroyed_ = false;
-    bool savedOnClose_ = false;
     // Why the last save failed.
     QString lastError_;
     static inline QPointer<ViewControllerWhiteboard> openPane;

@@ -2,10 +2,13 @@
 
 #include "services/DocumentsFolder.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QStringList>
+#include <QWidget>
 
 namespace quenzo::test {
 
@@ -33,6 +36,21 @@ inline QByteArray readBytes(const QString& path) {
 // The copies kept beside `name` in the documents folder.
 inline QStringList keptCopies(const QString& name) {
     return QDir(documentsFolder()).entryList({name + QStringLiteral(".unreadable-*")});
+}
+
+// A press, moves with the left button held, and the release on `widget`, as the pointer gives.
+inline void drag(QWidget* widget, const QList<QPoint>& points) {
+    const auto send = [widget](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                               Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, points.first(), Qt::LeftButton, Qt::LeftButton);
+    for (const QPoint& p : points.mid(1)) {
+        send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, points.last(), Qt::LeftButton, Qt::NoButton);
 }
 
 } // namespace quenzo::test

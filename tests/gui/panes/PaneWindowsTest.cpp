@@ -1,5 +1,6 @@
 #include "PaneTestSupport.h"
 #include "ScriptedDialogPresenter.h"
+#include "VisibleChildren.h"
 
 #include "mainwindow/ViewController.h"
 #include "panes/PaneWindows.h"
@@ -16,16 +17,6 @@ using namespace quenzo;
 using namespace quenzo::test;
 
 namespace {
-
-template <typename Pane> QList<Pane*> openPanes(const ViewController& window) {
-    QList<Pane*> open;
-    for (Pane* pane : window.findChildren<Pane*>()) {
-        if (pane->isVisible()) {
-            open.append(pane);
-        }
-    }
-    return open;
-}
 
 class PaneWindows : public testing::Test {
 protected:
@@ -51,8 +42,8 @@ TEST_F(PaneWindows, EntriesOpenEachPaneOnce) {
     notes->trigger();
     whiteboard->trigger();
     whiteboard->trigger();
-    EXPECT_EQ(openPanes<ViewControllerNotes>(window).size(), 1);
-    EXPECT_EQ(openPanes<ViewControllerWhiteboard>(window).size(), 1);
+    EXPECT_EQ(visibleChildren<ViewControllerNotes>(window).size(), 1);
+    EXPECT_EQ(visibleChildren<ViewControllerWhiteboard>(window).size(), 1);
 }
 
 // Quitting closes the panes, which save; a notes save that fails and is kept open stops the
@@ -63,7 +54,7 @@ TEST_F(PaneWindows, AFailedSaveKeptOpenStopsTheQuit) {
     quenzo::PaneWindows::install(window);
     window.show();
     window.findChild<QAction*>(QStringLiteral("actionNotes"))->trigger();
-    ViewControllerNotes* notes = openPanes<ViewControllerNotes>(window).value(0);
+    ViewControllerNotes* notes = visibleChildren<ViewControllerNotes>(window).value(0);
     ASSERT_NE(notes, nullptr);
     notes->textEdit->setPlainText(QStringLiteral("typed before quitting"));
 

@@ -41,21 +41,8 @@ protected:
         return *pane;
     }
 
-    // A press, moves with the button held, and the release, on the board's overlay.
-    void drag(const QList<QPoint>& points) {
-        QWidget* line = pane->line();
-        const auto send = [line](QEvent::Type type, QPoint at, Qt::MouseButton button,
-                                 Qt::MouseButtons held) {
-            QMouseEvent event(type, QPointF(at), QPointF(line->mapToGlobal(at)), button, held,
-                              Qt::NoModifier);
-            QApplication::sendEvent(line, &event);
-        };
-        send(QEvent::MouseButtonPress, points.first(), Qt::LeftButton, Qt::LeftButton);
-        for (const QPoint& p : points.mid(1)) {
-            send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
-        }
-        send(QEvent::MouseButtonRelease, points.last(), Qt::LeftButton, Qt::NoButton);
-    }
+    // On the board's overlay.
+    void drag(const QList<QPoint>& points) { test::drag(pane->line(), points); }
 
     QImage saved() const { return QImage::fromData(readBytes(path)); }
 

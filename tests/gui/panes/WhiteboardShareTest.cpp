@@ -50,18 +50,7 @@ protected:
         pane->setAttribute(Qt::WA_DeleteOnClose);
         pane->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
-        QWidget* line = pane->line();
-        for (auto [type, at, button, held] :
-             {std::tuple{QEvent::MouseButtonPress, QPoint(20, 30), Qt::LeftButton,
-                         Qt::MouseButtons(Qt::LeftButton)},
-              std::tuple{QEvent::MouseMove, QPoint(120, 30), Qt::NoButton,
-                         Qt::MouseButtons(Qt::LeftButton)},
-              std::tuple{QEvent::MouseButtonRelease, QPoint(120, 30), Qt::LeftButton,
-                         Qt::MouseButtons(Qt::NoButton)}}) {
-            QMouseEvent event(type, QPointF(at), QPointF(line->mapToGlobal(at)), button, held,
-                              Qt::NoModifier);
-            QApplication::sendEvent(line, &event);
-        }
+        drag(pane->line(), {{20, 30}, {120, 30}});
         ASSERT_TRUE(QFile::remove(path));
         buttonAt = pane->shareButton->mapToGlobal(QPoint(0, 0));
         QTest::mouseClick(pane->shareButton, Qt::LeftButton);
