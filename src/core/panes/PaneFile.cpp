@@ -21,7 +21,8 @@ PaneFile::ReadResult PaneFile::read() {
         return result;
     }
     QFile file(result.path);
-    if (!QFileInfo::exists(result.path) && !QFileInfo(result.path).isSymLink()) {
+    // A link to nothing is no file either: a save creates the file it points to.
+    if (!QFileInfo::exists(result.path)) {
         keeper_.clear();
         result.state = ReadState::Missing;
         return result;

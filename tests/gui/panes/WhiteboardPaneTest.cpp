@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -86,6 +87,39 @@ TEST_F(WhiteboardPane, ADragIsSavedInThePensColourAndWidthWhereItWasDrawn) {
     pane->close();
     open();
     EXPECT_EQ(pane->whiteboard->pixmap().toImage().pixel(100, 100) & 0xFFFFFF, black & 0xFFFFFF);
+}
+
+// On a scaled screen the picture has the screen's pixels, so that strokes already in it come
+// back unchanged at every save instead of being resampled (blurred) each time.
+TEST_F(WhiteboardPane, SavedStrokesKeepTheirPixelsAtEverySave) {
+    open();
+    const qreal ratio = pane->devicePixelRatioF();
+    drag({{40, 60}, {200, 90}});
+    const QImage first = saved();
+    EXPECT_EQ(first.size(), pane->boardRect().size() * ratio);
+    for (int y : {200, 250, 300}) {
+        drag({{300, y}, {450, y}});
+    }
+    const QImage later = saved();
+    const QRect around = QRect(QPoint(30, 50) * ratio, QPoint(210, 100) * ratio);
+    EXPECT_EQ(later.copy(around).convertToFormat(QImage::Format_RGB32),
+              first.copy(around).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(WhiteboardOnAScaledScreen, SavedStrokesKeepTheirPixelsAtEverySave) {
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        GTEST_SKIP() << "runs the scaled case itself";
+    }
+    QProcess scaled;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    scaled.setProcessEnvironment(environment);
+    scaled.setProcessChannelMode(QProcess::ForwardedChannels);
+    scaled.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=WhiteboardPane.SavedStrokesKeepTheirPixels*")});
+    ASSERT_TRUE(scaled.waitForFinished(60000));
+    EXPECT_EQ(scaled.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(scaled.exitCode(), 0);
 }
 
 TEST_F(WhiteboardPane, PenActionsAsATable) {
