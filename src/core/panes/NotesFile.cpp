@@ -5,7 +5,7 @@
 namespace quenzo {
 
 NotesFile::NotesFile(std::function<QString()> locate)
-    : file_(std::move(locate), {QStringLiteral("notes file"), QStringLiteral("your notes")}) {}
+    : file_(std::move(locate), QStringLiteral("notes file")) {}
 
 std::optional<QString> NotesFile::read() {
     const PaneFile::ReadResult result = file_.read();

@@ -9,9 +9,9 @@
 
 namespace quenzo {
 
-PaneFile::PaneFile(std::function<QString()> locate, Names names)
+PaneFile::PaneFile(std::function<QString()> locate, QString noun)
     : locate_(std::move(locate))
-    , names_(std::move(names)) {}
+    , noun_(std::move(noun)) {}
 
 PaneFile::ReadResult PaneFile::read() {
     ReadResult result;
@@ -52,8 +52,8 @@ void PaneFile::unreadable(const QString& path, const QString& why) {
     diag(QStringLiteral("Pane File Unreadable: ") + path + QStringLiteral(": ") + why);
     if (const std::optional<QString> kept = keeper_.markUnreadable(path)) {
         uiUtil().dialogOK(QStringLiteral("The %1 \"%2\" could not be read (%3). It is left as it "
-                                         "is and will be kept as \"%4\" before %5 are saved.")
-                              .arg(names_.file, path, why, *kept, names_.contents));
+                                         "is and will be kept as \"%4\" before it is replaced.")
+                              .arg(noun_, path, why, *kept));
     }
 }
 

@@ -17,14 +17,9 @@ namespace quenzo {
 // Saves go through a temporary file and a rename; the folder is made when missing.
 class PaneFile {
 public:
-    // What the user is told about, e.g. "notes file", and what a save keeps, e.g. "your notes".
-    struct Names {
-        QString file;
-        QString contents;
-    };
-
-    // `locate` gives the file's path at each use, empty when there is no documents folder.
-    PaneFile(std::function<QString()> locate, Names names);
+    // `locate` gives the file's path at each use, empty when there is no documents folder;
+    // `noun` names the file to the user, e.g. "notes file".
+    PaneFile(std::function<QString()> locate, QString noun);
 
     enum class ReadState { NoFolder, Missing, Read, Unreadable };
     struct ReadResult {
@@ -49,7 +44,7 @@ public:
 
 private:
     std::function<QString()> locate_;
-    Names names_;
+    QString noun_;
     UnreadableFileKeeper keeper_;
 };
 

@@ -71,8 +71,7 @@ void ViewControllerWhiteboard::Line::mouseReleaseEvent(QMouseEvent*) {
 ViewControllerWhiteboard::ViewControllerWhiteboard(QWidget* parent)
     : SavingPane(parent, QStringLiteral("whiteboard"), QStringLiteral("your drawing"))
     , ui(std::make_unique<Ui::ViewControllerWhiteboard>())
-    , file_(whiteboardFilePath,
-            {QStringLiteral("whiteboard picture"), QStringLiteral("your drawings")}) {
+    , file_(whiteboardFilePath, QStringLiteral("whiteboard picture")) {
     ui->setupUi(this);
     lineButton = ui->lineButton;
     color = ui->color;
