@@ -2,7 +2,6 @@
 
 #include "common/ShowOnce.h"
 #include "model/TaskManager.h"
-#include "panes/PaneNotifications.h"
 #include "services/Diagnostics.h"
 #include "services/NotificationCenter.h"
 #include "ui_ViewControllerNotes.h"

@@ -6,7 +6,6 @@
 #include "common/ShowOnce.h"
 #include "model/UIUtil.h"
 #include "panes/PaneFiles.h"
-#include "panes/PaneNotifications.h"
 #include "panes/WhiteboardShare.h"
 #include "services/Diagnostics.h"
 #include "services/NotificationCenter.h"

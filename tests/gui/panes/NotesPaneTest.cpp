@@ -3,7 +3,6 @@
 #include "PaneTestSupport.h"
 #include "ScriptedDialogPresenter.h"
 
-#include "panes/PaneNotifications.h"
 #include "panes/ViewControllerNotes.h"
 #include "services/MemoryPreferences.h"
 #include "services/NotificationCenter.h"

@@ -5,7 +5,6 @@
 #include "ScriptedDialogPresenter.h"
 
 #include "common/ColorWell.h"
-#include "panes/PaneNotifications.h"
 #include "panes/ViewControllerWhiteboard.h"
 #include "services/NotificationCenter.h"
 
