@@ -2,10 +2,35 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace quenzo {
+
+namespace {
+
+// The folder's entries on the disk, so that a rename into it lasts.
+bool syncFolder(const QString& folder, QString* error) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        // A folder that cannot be opened for reading can still be written to; nothing to sync.
+        return true;
+    }
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!synced) {
+        *error = QStringLiteral("the folder \"%1\" could not be synced (%2)")
+                     .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
 
 FileReplacement::FileReplacement(const QString& path) {
     const QFileInfo info(path);
@@ -54,6 +79,14 @@ bool FileReplacement::commit(QString* error) {
         temporary_.reset();
         return false;
     }
+    // On the disk before the rename makes it the file: else a power cut soon after could leave
+    // an empty file under the name. (A file system that cannot sync answers EINVAL: there is
+    // nothing more to do on it.)
+    if (::fdatasync(temporary_->handle()) != 0 && errno != EINVAL) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        temporary_.reset();
+        return false;
+    }
     temporary_->close();
     const QFileInfo target(targetPath_);
     temporary_->setPermissions(target.exists() ? target.permissions()
@@ -69,7 +102,8 @@ bool FileReplacement::commit(QString* error) {
     }
     temporary_->setAutoRemove(false);
     temporary_.reset();
-    return true;
+    // The rename itself lasts only once the folder is on the disk.
+    return syncFolder(target.absolutePath(), error);
 }
 
 bool FileReplacement::replace(const QString& path, QByteArrayView bytes, QString* error) {

@@ -7,11 +7,12 @@
 
 namespace quenzo {
 
-// Replaces a file whole: the bytes go to a temporary file in the same folder, which is flushed
-// and renamed over the old file, so that a failure or a crash never leaves a cut-off file. The
-// folder is made when missing; through a symbolic link the file it points to is replaced, as a
-// write in place would; the old file's permissions are kept. Until commit() succeeds the old file
-// stays as it was.
+// Replaces a file whole: the bytes go to a temporary file in the same folder, which is synced to
+// the disk and renamed over the old file, and the folder is synced after, so that neither a
+// failure, a crash nor a power cut leaves a cut-off file. The folder is made when missing;
+// through a symbolic link the file it points to is replaced, as a write in place would; the old
+// file's permissions are kept. Until the rename the old file stays as it was (when only the
+// folder could not be synced, commit() fails but the new file stands).
 class FileReplacement {
 public:
     explicit FileReplacement(const QString& path);
