@@ -5,6 +5,7 @@
 #include "mainwindow/ViewController.h"
 #include "model/UIUtil.h"
 #include "panes/DestroyWindows.h"
+#include "panes/PaneWindows.h"
 #include "platform/PortalAppearance.h"
 #include "platform/QSettingsPreferences.h"
 #include "platform/QtMainQueue.h"
@@ -71,6 +72,7 @@ int main(int argc, char* argv[]) {
         quenzo::EditorWindows::install(window);
         quenzo::DirectoryWindows::install(window);
         quenzo::SettingsWindow::install(window);
+        quenzo::PaneWindows::install(window);
         quenzo::WebWindows::install(window);
         quenzo::DestroyWindows::install(window);
         window.show();

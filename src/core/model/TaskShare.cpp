@@ -1,6 +1,7 @@
 #include "model/TaskManager.h"
 
 #include "model/CalendarDay.h"
+#include "model/StorePage.h"
 #include "services/Services.h"
 #include "services/SharePresenter.h"
 
@@ -36,9 +37,7 @@ QString TaskManager::shareText(const task& t, const QString& title, const QStrin
     s += QStringLiteral("Message Key: ") + messageKey + QStringLiteral("\n\n");
     s += footer;
     s += QStringLiteral("\n\n");
-    s += QStringLiteral("Sent with Quenzo. Download from the App Store for Mac:");
-    s += QStringLiteral("\n\n");
-    s += QStringLiteral(QUENZO_STORE_PAGE_URL);
+    s += sentWithQuenzoText();
     return s;
 }
 

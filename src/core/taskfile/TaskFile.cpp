@@ -1,5 +1,6 @@
 #include "taskfile/TaskFile.h"
 
+#include "files/UnreadableFileKeeper.h"
 #include "model/TaskManager.h"
 #include "model/UIUtil.h"
 #include "services/Diagnostics.h"
@@ -9,7 +10,6 @@
 #include "taskfile/TaskFileParser.h"
 #include "taskfile/TaskFileReader.h"
 #include "taskfile/TaskFileWriter.h"
-#include "taskfile/UnreadableFileKeeper.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,7 +55,7 @@ bool TaskFile::read(TaskManager& manager) {
     bool readable = true;
     switch (reader.open()) {
     case TaskFileReader::State::Missing:
-        keptPath_.reset();
+        keeper_.clear();
         diag(QStringLiteral("Task File Read: no file ") + path_);
         break;
     case TaskFileReader::State::Unreadable:
@@ -150,7 +150,7 @@ bool TaskFile::parse(TaskFileReader& reader, TaskManager& manager, bool dark) {
              .arg(parsed.added)
              .arg(parsed.skipped()));
     if (parsed.skipped() == 0) {
-        keptPath_.reset();
+        keeper_.clear();
         return true;
     }
     diag(QStringLiteral(
@@ -176,12 +176,7 @@ bool TaskFile::parse(TaskFileReader& reader, TaskManager& manager, bool dark) {
 }
 
 std::optional<QString> TaskFile::keepBeforeWrite() {
-    // Read again before any write: the same original is still to be kept and the user knows.
-    if (keptPath_) {
-        return std::nullopt;
-    }
-    keptPath_ = UnreadableFileKeeper::keptName(path_, QDateTime::currentDateTime());
-    return keptPath_;
+    return keeper_.markUnreadable(path_);
 }
 
 bool TaskFile::write(const TaskManager& manager) {
@@ -189,23 +184,19 @@ bool TaskFile::write(const TaskManager& manager) {
         writeFailed(QStringLiteral("no documents folder was found"));
         return false;
     }
-    if (keptPath_) {
-        const QFileInfo original(path_);
-        if (original.exists()) {
-            QString error;
-            if (!UnreadableFileKeeper::keep(path_, *keptPath_, &error)) {
-                writeFailed(QStringLiteral("the existing file could not be kept as \"%1\" (%2), "
-                                           "so it was left as it is")
-                                .arg(*keptPath_, error));
-                return false;
-            }
-            diag(QStringLiteral("Task File Kept: ") + *keptPath_);
-        }
-        keptPath_.reset();
+    QString error;
+    QString kept;
+    if (!keeper_.keepBeforeReplacing(path_, &error, &kept)) {
+        writeFailed(QStringLiteral("the existing file could not be kept as \"%1\" (%2), so it "
+                                   "was left as it is")
+                        .arg(kept, error));
+        return false;
+    }
+    if (!kept.isEmpty()) {
+        diag(QStringLiteral("Task File Kept: ") + kept);
     }
 
     const QList<task>& tasks = manager.fullList();
-    QString error;
     qint64 written = 0;
     if (!TaskFileWriter::saveToFile(path_, tasks, invertedColors, &error, &written)) {
         writeFailed(error);

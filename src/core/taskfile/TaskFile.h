@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/UnreadableFileKeeper.h"
+
 #include <QString>
 #include <optional>
 
@@ -64,8 +66,8 @@ private:
     bool lastWriteFailed_ = false;
     bool lastReadMadeKeys_ = false;
     bool failureReported_ = false;
-    // Where an original that could not be wholly read is to be kept before the next write.
-    std::optional<QString> keptPath_;
+    // Keeps an original that could not be wholly read before the next write.
+    UnreadableFileKeeper keeper_;
 };
 
 } // namespace quenzo

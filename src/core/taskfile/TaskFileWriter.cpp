@@ -1,23 +1,15 @@
 #include "taskfile/TaskFileWriter.h"
 
+#include "files/FileReplacement.h"
 #include "taskfile/DateText.h"
 #include "taskfile/IntegerText.h"
 #include "taskfile/NumberText.h"
 #include "taskfile/TaskFileFormat.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <bit>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <limits>
 #include <string_view>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -255,22 +247,6 @@ void RecordBytes::appendRecord(const task& t, bool heldInverted) {
     used_ += out - start;
 }
 
-bool syncFolder(const QString& folder, QString* error) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        // A folder that cannot be opened for reading can still be written to; nothing to sync.
-        return true;
-    }
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    if (!synced) {
-        *error = QStringLiteral("the folder \"%1\" could not be synced (%2)")
-                     .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    ::close(fd);
-    return synced;
-}
-
 } // namespace
 
 QByteArray TaskFileWriter::format(const QList<task>& tasks, bool heldInverted) {
@@ -283,33 +259,14 @@ QByteArray TaskFileWriter::format(const QList<task>& tasks, bool heldInverted) {
 
 bool TaskFileWriter::saveToFile(const QString& path, const QList<task>& tasks, bool heldInverted,
                                 QString* error, qint64* written) {
-    const QFileInfo info(path);
-    // Through a symbolic link the file it points to is replaced, as a write in place would.
-    QString targetPath = info.absoluteFilePath();
-    if (info.isSymLink()) {
-        targetPath = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
-    }
-    const QFileInfo target(targetPath);
-    const QString folder = target.absolutePath();
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("the folder \"%1\" could not be created").arg(folder);
-        return false;
-    }
-    if (target.isDir()) {
-        *error = QStringLiteral("\"%1\" is a folder").arg(target.absoluteFilePath());
-        return false;
-    }
-
-    QTemporaryFile temporary(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open()) {
-        *error = temporary.errorString();
+    FileReplacement file(path);
+    if (!file.open(error)) {
         return false;
     }
     RecordBytes records;
     qint64 total = 0;
-    bool ok = true;
     const auto flush = [&] {
-        ok = ok && temporary.write(records.data(), records.size()) == records.size();
+        file.write(records.data(), records.size());
         total += records.size();
         records.clear();
     };
@@ -320,34 +277,7 @@ bool TaskFileWriter::saveToFile(const QString& path, const QList<task>& tasks, b
         }
     }
     flush();
-    ok = ok && temporary.flush();
-    if (!ok) {
-        *error = temporary.errorString();
-        return false;
-    }
-    // On the disk before the rename makes it the file: else a power cut soon after could leave
-    // an empty file under the name.
-    // (A file system that cannot sync answers EINVAL: there is nothing more to do on it.)
-    if (::fdatasync(temporary.handle()) != 0 && errno != EINVAL) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    temporary.close();
-    temporary.setPermissions(target.exists() ? target.permissions()
-                                             : QFile::ReadOwner | QFile::WriteOwner |
-                                                   QFile::ReadGroup | QFile::ReadOther);
-
-    std::error_code renameError;
-    std::filesystem::rename(QFile::encodeName(temporary.fileName()).toStdString(),
-                            QFile::encodeName(target.absoluteFilePath()).toStdString(),
-                            renameError);
-    if (renameError) {
-        *error = QString::fromStdString(renameError.message());
-        return false;
-    }
-    temporary.setAutoRemove(false);
-    // The rename itself lasts only once the folder is on the disk.
-    if (!syncFolder(folder, error)) {
+    if (!file.commit(error)) {
         return false;
     }
     if (written) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ShowOnce.h"
 #include "services/ObjectStore.h"
 
 #include <QPointer>
@@ -50,18 +51,6 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-
-    // Shows the one open pane of a kind, or a new one, and brings it to the front.
-    template <class Pane> static Pane* showOnce(QPointer<Pane>& open, QWidget* parent) {
-        if (!open) {
-            open = new Pane(parent);
-            open->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        open->show();
-        open->raise();
-        open->activateWindow();
-        return open;
-    }
 
 private:
     // Saves the context; on failure asks whether to close anyway. True when the pane may close.

@@ -1,6 +1,9 @@
 // The share menu: shown at the share button after its action returned, and what each of its
 // three commands does with the text.
 
+#include "FileDialogDriver.h"
+#include "MenuDriver.h"
+
 #include "common/GuiServices.h"
 #include "common/ShareMenuPresenter.h"
 #include "model/TaskManager.h"
@@ -26,6 +29,8 @@
 #include <memory>
 
 using namespace quenzo;
+using quenzo::test::enterFileName;
+using quenzo::test::whenFileDialogShows;
 
 namespace {
 
@@ -39,29 +44,6 @@ struct RecordingDialogs : DialogPresenter {
     }
     QList<DialogRequest> shown;
 };
-
-// Runs `act` on the next file dialog once it is on screen.
-void whenFileDialogShows(std::function<void(QFileDialog*)> act) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) {
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        act(dialog);
-    });
-    poll->start(10);
-}
-
-// Types the name into the dialog's file name field and presses Return, as a user does.
-void enterFileName(QFileDialog* dialog, const QString& path) {
-    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(field, nullptr);
-    field->setText(path);
-    QTest::keyClick(field, Qt::Key_Return);
-}
 
 class ShareMenu : public testing::Test {
 protected:
@@ -87,24 +69,8 @@ protected:
         Services::setShare(nullptr);
     }
 
-    QMenu* openMenu() {
-        QMenu* menu = nullptr;
-        const bool shown = QTest::qWaitFor([&] {
-            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu && menu->isVisible();
-        });
-        return shown ? menu : nullptr;
-    }
-
-    void choose(const char* actionName) {
-        QMenu* menu = openMenu();
-        ASSERT_NE(menu, nullptr);
-        auto* action = menu->findChild<QAction*>(QLatin1String(actionName));
-        ASSERT_NE(action, nullptr);
-        // As a user does: the item under the pointer, then a click.
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        QTest::qWait(20);
-    }
+    QMenu* openMenu() { return test::waitForMenu(); }
+    void choose(const char* actionName) { test::chooseFromMenu(actionName); }
 
     RecordingDialogs dialogs;
     QList<QUrl> opened;

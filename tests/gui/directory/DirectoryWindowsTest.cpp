@@ -1,3 +1,5 @@
+#include "VisibleChildren.h"
+
 #include "directory/DirectoryWindows.h"
 #include "directory/ViewControllerClientMgmt.h"
 #include "directory/ViewControllerTeamMgmt.h"
@@ -9,20 +11,6 @@
 #include <gtest/gtest.h>
 
 using namespace quenzo;
-
-namespace {
-
-template <typename Pane> QList<Pane*> openPanes(const ViewController& window) {
-    QList<Pane*> open;
-    for (Pane* pane : window.findChildren<Pane*>()) {
-        if (pane->isVisible()) {
-            open.append(pane);
-        }
-    }
-    return open;
-}
-
-} // namespace
 
 // The main window's entries open each pane once and raise it when asked again.
 TEST(DirectoryWindows, EntriesOpenEachPaneOnce) {
@@ -44,8 +32,8 @@ TEST(DirectoryWindows, EntriesOpenEachPaneOnce) {
         clients->trigger();
         team->trigger();
 
-        EXPECT_EQ(openPanes<ViewControllerClientMgmt>(window).size(), 1);
-        EXPECT_EQ(openPanes<ViewControllerTeamMgmt>(window).size(), 1);
+        EXPECT_EQ(test::visibleChildren<ViewControllerClientMgmt>(window).size(), 1);
+        EXPECT_EQ(test::visibleChildren<ViewControllerTeamMgmt>(window).size(), 1);
     }
     NotificationCenter::defaultCenter().removeAllObservers();
 }

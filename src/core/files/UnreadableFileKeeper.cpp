@@ -1,4 +1,4 @@
-#include "taskfile/UnreadableFileKeeper.h"
+#include "files/UnreadableFileKeeper.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +21,32 @@ QString freeName(const QString& base) {
 }
 
 } // namespace
+
+std::optional<QString> UnreadableFileKeeper::markUnreadable(const QString& path) {
+    // Read again before any write: the same original is still to be kept and the user knows.
+    if (keptPath_) {
+        return std::nullopt;
+    }
+    keptPath_ = keptName(path, QDateTime::currentDateTime());
+    return keptPath_;
+}
+
+bool UnreadableFileKeeper::keepBeforeReplacing(const QString& path, QString* error,
+                                               QString* keptAs) {
+    keptAs->clear();
+    if (!keptPath_) {
+        return true;
+    }
+    if (QFileInfo::exists(path)) {
+        const bool kept = keep(path, *keptPath_, error);
+        *keptAs = *keptPath_;
+        if (!kept) {
+            return false;
+        }
+    }
+    keptPath_.reset();
+    return true;
+}
 
 QString UnreadableFileKeeper::keptName(const QString& path, const QDateTime& when) {
     return freeName(path + QStringLiteral(".unreadable-") +
