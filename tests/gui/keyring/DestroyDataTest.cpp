@@ -353,6 +353,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DestroyData, TheAllBoxTicksAndClearsTheItemsAndNothingChosenClosesTheWindow) {
     seedAll();
+    // Every control can be reached and named by assistive tools.
+    for (QWidget* w : pane->findChildren<QWidget*>()) {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(pane->findChildren<QCheckBox*>().size(), 8);
     tick({"deleteAll"});
     EXPECT_EQ(boxesOn(), itemBoxes);
     tick({"deleteAll"});
