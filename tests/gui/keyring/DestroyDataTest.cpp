@@ -69,6 +69,47 @@ private:
     CredentialStore& real_;
 };
 
+// Passes the settings on and notes each change, the keyring's with them, in the order they come.
+class RecordingPreferences : public Preferences {
+public:
+    RecordingPreferences(Preferences& real, QStringList& changes)
+        : real_(real)
+        , changes_(changes) {}
+    QVariant value(const QString& key) const override { return real_.value(key); }
+    void setValue(const QString& key, const QVariant& value) override {
+        changes_ << key + u'=' + value.toString();
+        real_.setValue(key, value);
+    }
+    void remove(const QString& key) override {
+        changes_ << key + QStringLiteral(" removed");
+        real_.remove(key);
+    }
+
+private:
+    Preferences& real_;
+    QStringList& changes_;
+};
+
+class RecordingKeyring : public CredentialStore {
+public:
+    RecordingKeyring(CredentialStore& real, QStringList& changes)
+        : real_(real)
+        , changes_(changes) {}
+    Lookup read(const QString& account) const override { return real_.read(account); }
+    bool write(const QString& account, const QString& secret) override {
+        changes_ << QStringLiteral("keyring write ") + account;
+        return real_.write(account, secret);
+    }
+    bool remove(const QString& account) override {
+        changes_ << QStringLiteral("keyring remove ") + account;
+        return real_.remove(account);
+    }
+
+private:
+    CredentialStore& real_;
+    QStringList& changes_;
+};
+
 class DestroyData : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -312,6 +353,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DestroyData, TheAllBoxTicksAndClearsTheItemsAndNothingChosenClosesTheWindow) {
     seedAll();
+    // Every control can be reached and named by assistive tools.
+    for (QWidget* w : pane->findChildren<QWidget*>()) {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(pane->findChildren<QCheckBox*>().size(), 8);
     tick({"deleteAll"});
     EXPECT_EQ(boxesOn(), itemBoxes);
     tick({"deleteAll"});
@@ -381,6 +429,29 @@ TEST_F(DestroyData, ARowDeleteTheStoreRefusesIsReported) {
     EXPECT_EQ(log, QStringList({"question", dialogs.requests[1].text}))
         << "no success report; the directory panes are not told";
     EXPECT_EQ(gone(), QStringList{"Settings"});
+}
+
+TEST_F(DestroyData, TheSettingsAreResetInTheirOrderWithTheDelayAtOneSecond) {
+    seedAll();
+    QStringList changes;
+    RecordingPreferences recordedPreferences(preferences, changes);
+    RecordingKeyring recordedKeyring(keyring, changes);
+    Services::setPreferences(&recordedPreferences);
+    Services::setCredentials(&recordedKeyring);
+    tick({"deleteSettings"});
+    dialogs.press("Yes").press("OK");
+
+    pressOK();
+    Services::setPreferences(&preferences);
+    Services::setCredentials(&keyring);
+
+    EXPECT_EQ(changes,
+              QStringList({"keyring remove twillioSecret",
+                           "twilioSID=", "twillioSendingPhoneNo=", "twillioNotifications=false",
+                           "twillioMessageTitle=", "twillioTestPhoneNo=", "twillioOverwrite=false",
+                           "twillioMessageFooter=", "twillioDelay=1000"}));
+    EXPECT_EQ(log, QStringList({"question", success}));
+    EXPECT_EQ(tskMgr().getDelay(), 1000);
 }
 
 // Two runs in one pane, each with one failing step.

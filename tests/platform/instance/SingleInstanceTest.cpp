@@ -2,10 +2,12 @@
 // that runs the guard on the lock and socket paths given.
 #include "platform/SingleInstance.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -55,6 +57,14 @@ private:
     QProcess process_;
 };
 
+// Makes a file look as if it was last written `seconds` ago.
+void ageFile(const QString& path, int seconds) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds),
+                                 QFileDevice::FileModificationTime));
+}
+
 class SingleInstanceTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -100,6 +110,39 @@ TEST_F(SingleInstanceTest, AnInstanceThatDiedBlocksNoStart) {
     EXPECT_EQ(later->nextLine(), "handed over");
     EXPECT_EQ(later->exitCode(), 0);
     EXPECT_EQ(next->nextLine(), "raised");
+}
+
+// A lock's age frees it only when no live process holds it: an instance that has run for an
+// hour still keeps a later start out, while an old lock written on another host is taken over.
+TEST_F(SingleInstanceTest, AnOldLockKeepsALaterStartOutOnlyWhileItsInstanceLives) {
+    {
+        const auto first = launch();
+        ASSERT_EQ(first->nextLine(), "first");
+        ageFile(lockPath, 3600);
+
+        const auto later = launch();
+        EXPECT_EQ(later->nextLine(), "handed over");
+        EXPECT_EQ(later->exitCode(), 0);
+        EXPECT_EQ(first->nextLine(), "raised");
+    }
+
+    QFile::remove(lockPath);
+    QFile foreign(lockPath);
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("4242\nquenzo\nanother-host.example\n");
+    foreign.close();
+    ageFile(lockPath, 3600);
+    const auto next = launch();
+    EXPECT_EQ(next->nextLine(), "first");
+}
+
+TEST_F(SingleInstanceTest, TheSocketLivesInTheUsersRuntimeFolder) {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    ASSERT_FALSE(runtime.isEmpty());
+    EXPECT_EQ(SingleInstance::defaultSocketPath(), runtime + QStringLiteral("/quenzo.socket"));
+    EXPECT_EQ(QFileInfo(runtime).permissions() &
+                  (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              QFileDevice::Permissions());
 }
 
 TEST_F(SingleInstanceTest, WithoutALockThatCanBeMadeTheStartRunsUnguarded) {
