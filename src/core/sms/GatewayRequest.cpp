@@ -1,5 +1,6 @@
 #include "sms/GatewayRequest.h"
 
+#include <QStringEncoder>
 #include <QTextBoundaryFinder>
 
 namespace quenzo::sms {
@@ -8,6 +9,12 @@ namespace {
 
 bool isAsciiAlphaNumeric(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// UTF-8 with a lone surrogate as U+FFFD, as the URL standard encodes it (toUtf8 writes "?").
+QByteArray utf8(const QString& text) {
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    return encoder.encode(text);
 }
 
 void appendEscaped(QByteArray& out, char c) {
@@ -21,7 +28,7 @@ void appendEscaped(QByteArray& out, char c) {
 } // namespace
 
 QByteArray formValue(const QString& value) {
-    const QByteArray bytes = value.toUtf8();
+    const QByteArray bytes = utf8(value);
     QByteArray out;
     out.reserve(bytes.size() * 3);
     for (const char c : bytes) {
@@ -37,7 +44,7 @@ QByteArray formValue(const QString& value) {
 }
 
 QByteArray pathSegment(const QString& segment) {
-    const QByteArray bytes = segment.toUtf8();
+    const QByteArray bytes = utf8(segment);
     QByteArray out;
     out.reserve(bytes.size() * 3);
     for (const char c : bytes) {
@@ -61,7 +68,7 @@ QString firstCharacters(const QString& text, int count) {
 }
 
 QByteArray basicAuthorization(const QString& user, const QString& password) {
-    return "Basic " + (user.toUtf8() + ':' + password.toUtf8()).toBase64();
+    return "Basic " + (utf8(user) + ':' + utf8(password)).toBase64();
 }
 
 HttpRequest gatewayRequest(const QString& sid, const QString& secret, const QString& from,

@@ -80,8 +80,11 @@ void ViewControllerSettings::viewWillAppear() {
 
 bool ViewControllerSettings::saveSettings() {
     TaskManager& manager = tskMgr();
-    // Nothing else keeps the secret when the credential store refuses it.
-    const bool secretStored = manager.setTwilioSecret(passPhrase->text());
+    // An empty secret field the user has not touched may only mean the keyring could not be read
+    // when the form was filled: storing it would remove a secret the user never saw. Nothing else
+    // keeps the secret when the credential store refuses it.
+    const bool secretUntouched = passPhrase->text().isEmpty() && !passPhrase->isModified();
+    const bool secretStored = secretUntouched || manager.setTwilioSecret(passPhrase->text());
     manager.setTwilioSID(secureID->text());
     manager.setTwilioSendingPhoneNo(sendingPhoneNo->text());
     manager.setNotification(isOn(sendSMS));
@@ -124,6 +127,8 @@ void ViewControllerSettings::SendTestMessage() {
 void ViewControllerSettings::resetToOriginal() {
     secureID->clear();
     passPhrase->clear();
+    // Cleared on purpose: the next save removes the stored secret.
+    passPhrase->setModified(true);
     sendingPhoneNo->clear();
     sendSMS->setChecked(false);
     overwritePhoneNo->setChecked(false);

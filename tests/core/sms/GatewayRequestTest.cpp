@@ -81,6 +81,8 @@ TEST(FormValue, KeepsEveryCharacterInsideItsField) {
         {"AZaz09", "AZaz09"},
         {"100% / #?", "100%25+%2F+%23%3F"},
         {QString::fromUtf8("é€😀"), "%C3%A9%E2%82%AC%F0%9F%98%80"},
+        // A lone surrogate is U+FFFD, never a question mark.
+        {QString("a") + QChar(0xD83D) + "b", "a%EF%BF%BDb"},
         {"", ""},
     };
     for (const auto& c : cases) {

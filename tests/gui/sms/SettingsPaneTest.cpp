@@ -218,6 +218,28 @@ TEST_F(SettingsPaneTest, ResetClearsTheFormOnly) {
     EXPECT_EQ(m.getDelay(), 0);
 }
 
+// A keyring that cannot be read when the pane is filled shows an empty secret field: saving the
+// rest of the form leaves the secret in the keyring alone, also once the keyring answers again,
+// and says nothing of a secret the user did not enter.
+TEST_F(SettingsPaneTest, UnreadableSecretIsNotClearedBySaving) {
+    for (const bool availableAtSave : {true, false}) {
+        ASSERT_TRUE(memoryCredentials.write(TaskManager::defaultsKeys::keyTwo, "kept"));
+        memoryCredentials.available = false;
+        ViewControllerSettings& p = open();
+        ASSERT_EQ(p.passPhrase->text(), "");
+        memoryCredentials.available = availableAtSave;
+        type(p.messageTitle, QStringLiteral("New title"));
+
+        click("setSettings");
+
+        EXPECT_FALSE(p.isVisible()) << availableAtSave;
+        EXPECT_TRUE(dialogs.requests.isEmpty()) << availableAtSave;
+        EXPECT_EQ(tskMgr().getMessageTitle(), "New title");
+        memoryCredentials.available = true;
+        EXPECT_EQ(tskMgr().getTwilioSecret(), "kept") << availableAtSave;
+    }
+}
+
 // The secret shows only as mask characters and goes to the credential store alone.
 TEST_F(SettingsPaneTest, SecretIsMaskedAndKeptOutOfTheSettingsFile) {
     const QString secret = QStringLiteral("tok-8841-zz");

@@ -96,6 +96,8 @@ TEST_F(SettingsTestMessage, FailureShowsTheLastErrorReply) {
     ASSERT_EQ(dialogs.texts().size(), 2);
     EXPECT_EQ(dialogs.texts()[0], "Error sending test message\n" + QString::fromUtf8(errorReply));
     EXPECT_EQ(dialogs.texts()[1], "Error sending test message\n" + lastResponses.value(1));
+    // Never the earlier, unrelated reply.
+    EXPECT_EQ(dialogs.texts()[1], "Error sending test message\nHTTP 200: reply is not UTF-8 text");
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(tskMgr().getMessageTitle(), "Kept");
     EXPECT_EQ(tskMgr().getTwilioSecret(), "tok");
