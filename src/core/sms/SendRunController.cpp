@@ -127,14 +127,7 @@ bool SendRunController::sendSchedule(ScheduleKind kind,
         return false;
     }
 
-    progress_.minimum = 0;
-    progress_.maximum = total;
-    progress_.running = true;
-    state.setProgressIndex(0);
-    state.setNoOfSchedules(0);
-    progress_.value = 0;
-    progress_.sendingInfo = QStringLiteral("Sending...");
-    show();
+    showStart(0, total, false);
     sleep_(shortPause);
 
     ScheduleJob job({kind, recipients, std::move(tasks), startSendDate, endSendDate, locale},
@@ -166,19 +159,24 @@ bool SendRunController::sendSingleSMSToClientTeamMember(
     }
 
     const int total = static_cast<int>(clients.size() + teamMembers.size());
-    progress_.minimum = 1;
+    showStart(1, total, true);
+
+    FreeMessageJob job({clients, teamMembers, smsText}, gateway_, state);
+    start(SendRunKind::FreeMessage, total, [job](std::stop_token stop) mutable { job.run(stop); });
+    return isRunning();
+}
+
+void SendRunController::showStart(int minimum, int total, bool animating) {
+    progress_.minimum = minimum;
     progress_.maximum = total;
-    progress_.animating = true;
+    progress_.animating = animating;
     progress_.running = true;
+    SendState& state = sendState();
     state.setProgressIndex(0);
     state.setNoOfSchedules(0);
     progress_.value = 0;
     progress_.sendingInfo = QStringLiteral("Sending...");
     show();
-
-    FreeMessageJob job({clients, teamMembers, smsText}, gateway_, state);
-    start(SendRunKind::FreeMessage, total, [job](std::stop_token stop) mutable { job.run(stop); });
-    return isRunning();
 }
 
 void SendRunController::start(SendRunKind kind, int total,

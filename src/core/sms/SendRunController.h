@@ -82,6 +82,8 @@ private:
     bool refused() const;
     bool sendSchedule(ScheduleKind kind, const std::vector<DirectoryRecord>& recipients,
                       const QDateTime& startSendDate, const QDateTime& endSendDate);
+    // Resets the counters and shows the run going: "Sending..." and the bar at 0.
+    void showStart(int minimum, int total, bool animating);
     void start(SendRunKind kind, int total, std::function<void(std::stop_token)> job);
     void monitor(Run& run, std::weak_ptr<Run> current);
     void showSteps(const Run& run);

@@ -1,4 +1,5 @@
 #include "../../core/sms/SmsTestSupport.h"
+#include "../../platform/directory/DirectorySeed.h"
 #include "../../platform/directory/StoreFile.h"
 
 #include "mainwindow/ViewController.h"
@@ -25,18 +26,6 @@ using namespace quenzo;
 using namespace quenzo::test;
 
 namespace {
-
-void seed(DirectoryEntity entity, const std::vector<DirectoryRecord>& records) {
-    SqliteObjectContainer container;
-    container.loadPersistentStores();
-    ObjectContext& ctx = container.viewContext();
-    for (const DirectoryRecord& r : records) {
-        const int row = ctx.insert(entity);
-        ctx.setName(entity, row, r.name);
-        ctx.setPhoneNo(entity, row, r.phoneNo);
-    }
-    ASSERT_FALSE(ctx.save());
-}
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
     QElapsedTimer timer;
