@@ -20,4 +20,4 @@ bench: deps
 	scripts/run-benchmarks build-release/bench
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-tsan build-release

@@ -138,7 +138,7 @@ void BM_Merge(benchmark::State& state) {
     records.reserve(n);
     // Records in reverse order, so each one's task sits at another place than its own.
     for (qsizetype i = m.tasks.size() - 1; i >= 0; --i) {
-        records.append(cloud::newTaskRecord(m.tasks[i], false));
+        records.append(cloud::newTaskRecord(m.tasks[i]));
     }
     for (auto _ : state) {
         const cloud::MergeCounts counts = cloud::mergeTaskRecords(m, records);

@@ -4,17 +4,25 @@
 #include "mainwindow/AppDelegate.h"
 #include "mainwindow/ViewController.h"
 #include "model/UIUtil.h"
+#include "panes/DestroyWindows.h"
 #include "platform/PortalAppearance.h"
 #include "platform/QSettingsPreferences.h"
 #include "platform/QtMainQueue.h"
 #include "platform/SecretServiceCredentialStore.h"
 #include "platform/cloud/SqliteCloudDatabase.h"
+#include "platform/sms/CurlHttpTransport.h"
+#include "platform/sms/CurlLibrary.h"
 #include "services/DocumentsFolder.h"
 #include "services/Services.h"
+#include "sms/SettingsWindow.h"
+#include "web/WebWindows.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // Before any thread starts, and outliving every transfer.
+    const quenzo::CurlLibrary curlLibrary;
+    quenzo::WebWindows::prepareEngine();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quenzo"));
     QApplication::setApplicationName(QStringLiteral("Quenzo"));
@@ -25,6 +33,8 @@ int main(int argc, char* argv[]) {
     quenzo::Services::setPreferences(&preferences);
     quenzo::Services::setCredentials(&credentials);
     quenzo::Services::setMainQueue(&mainQueue);
+    quenzo::CurlHttpTransport httpTransport;
+    quenzo::Services::setHttpTransport(&httpTransport);
     // Reads the desktop's colour scheme once; the main queue must be in place for its changes.
     quenzo::PortalAppearance appearance;
     quenzo::Services::setAppearance(&appearance);
@@ -44,6 +54,9 @@ int main(int argc, char* argv[]) {
         quenzo::ViewController window;
         quenzo::EditorWindows::install(window);
         quenzo::DirectoryWindows::install(window);
+        quenzo::SettingsWindow::install(window);
+        quenzo::WebWindows::install(window);
+        quenzo::DestroyWindows::install(window);
         window.show();
         appDelegate.applicationDidFinishLaunching();
         rc = app.exec();
@@ -56,6 +69,7 @@ int main(int argc, char* argv[]) {
     quenzo::uiUtil().releaseSound();
     quenzo::Services::setAppearance(nullptr);
     quenzo::Services::setMainQueue(nullptr);
+    quenzo::Services::setHttpTransport(nullptr);
     quenzo::Services::setCredentials(nullptr);
     quenzo::Services::setPreferences(nullptr);
     return rc;

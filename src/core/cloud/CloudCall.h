@@ -45,9 +45,10 @@ QString accountStatusText(CloudAccountStatus status);
 // `flag` for an unusable account, then posts "update"; an error answer changes nothing there.
 void accountCheck(const Call& call, const Flag& flag);
 
-// The add and the edit of one task within `call`; each returns its flag as it stands once its
-// requests are issued. Callable from the cloud service's thread.
-bool addTask(const Call& call, const task& values);
-bool editTask(const Call& call, const task& values);
+// The add and the edit of one task within `call`, for values in their stored form (taken with
+// the appearance on the main thread when the call is made, see storedForm); each returns its
+// flag as it stands once its requests are issued. Callable from the cloud service's thread.
+bool addTask(const Call& call, const task& stored);
+bool editTask(const Call& call, const task& stored);
 
 } // namespace quenzo::cloud

@@ -9,7 +9,7 @@ namespace quenzo {
 namespace {
 
 bool deleteTaskRecords(TaskManager& manager, const QString& label, CloudQuery query,
-                       std::function<void(bool)> completion) {
+                       std::function<void(bool)> completion, bool emptySucceeds) {
     const auto call = cloud::beginCall(manager, label, std::move(completion));
     if (!call) {
         return false;
@@ -19,14 +19,17 @@ bool deleteTaskRecords(TaskManager& manager, const QString& label, CloudQuery qu
     call->outcome->expect();
     call->privateDatabase().perform(
         std::move(query), std::nullopt,
-        [call = *call, flag](QList<CloudRecord> records, std::optional<CloudError> error) {
+        [call = *call, flag, emptySucceeds](QList<CloudRecord> records,
+                                            std::optional<CloudError> error) {
             if (error) {
                 flag->store(false);
                 call.outcome->fail(QStringLiteral("query: ") + error->localizedDescription);
             } else if (records.isEmpty()) {
-                // Nothing to delete counts as a failure.
-                flag->store(false);
-                call.outcome->fail(QStringLiteral("no record found"));
+                // Nothing to delete counts as a failure, unless the caller only wants none left.
+                if (!emptySucceeds) {
+                    flag->store(false);
+                    call.outcome->fail(QStringLiteral("no record found"));
+                }
             } else {
                 for (const CloudRecord& record : std::as_const(records)) {
                     call.outcome->expect();
@@ -54,12 +57,13 @@ bool deleteTaskRecords(TaskManager& manager, const QString& label, CloudQuery qu
 
 bool TaskManager::deleteTaskToCloud(const QString& key, std::function<void(bool)> completion) {
     return deleteTaskRecords(*this, QStringLiteral("Cloud Delete"), cloud::taskRecordsWithKey(key),
-                             std::move(completion));
+                             std::move(completion), false);
 }
 
-bool TaskManager::deleteAllTasksToCloud(std::function<void(bool)> completion) {
+bool TaskManager::deleteAllTasksToCloud(std::function<void(bool)> completion,
+                                        bool emptyCloudSucceeds) {
     return deleteTaskRecords(*this, QStringLiteral("Cloud Delete All"), cloud::allTaskRecords(),
-                             std::move(completion));
+                             std::move(completion), emptyCloudSucceeds);
 }
 
 } // namespace quenzo

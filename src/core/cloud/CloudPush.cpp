@@ -30,30 +30,30 @@ void saveTaskRecord(const Call& call, const Flag& flag, CloudRecord record) {
 
 } // namespace
 
-bool addTask(const Call& call, const task& values) {
+bool addTask(const Call& call, const task& stored) {
     const Flag flag = newFlag();
     accountCheck(call, flag);
-    saveTaskRecord(call, flag, newTaskRecord(values, call.manager->inDarkMode()));
+    saveTaskRecord(call, flag, newTaskRecord(stored));
     return flag->load();
 }
 
-bool editTask(const Call& call, const task& values) {
+bool editTask(const Call& call, const task& stored) {
     const Flag flag = newFlag();
     accountCheck(call, flag);
     call.outcome->expect();
     call.privateDatabase().perform(
-        taskRecordsWithKey(values.key), std::nullopt,
-        // Handled on the cloud service's thread: it uses only the given values and the
-        // appearance, and issues new requests.
-        [call, flag, values](QList<CloudRecord> records, std::optional<CloudError> error) {
+        taskRecordsWithKey(stored.key), std::nullopt,
+        // Handled on the cloud service's thread: it uses only the given values and issues new
+        // requests. The appearance may have changed since; the colour was taken before.
+        [call, flag, stored](QList<CloudRecord> records, std::optional<CloudError> error) {
             if (error) {
                 flag->store(false);
                 call.outcome->fail(QStringLiteral("query: ") + error->localizedDescription);
             } else if (records.isEmpty()) {
-                flag->store(addTask(call, values));
+                flag->store(addTask(call, stored));
             } else {
                 for (CloudRecord& record : records) {
-                    updateTaskRecord(record, values, call.manager->inDarkMode());
+                    updateTaskRecord(record, stored);
                     saveTaskRecord(call, flag, std::move(record));
                 }
             }
@@ -62,7 +62,7 @@ bool editTask(const Call& call, const task& values) {
     return flag->load();
 }
 
-// One add or edit: the call's checks and requests for a task of these values.
+// One add or edit: the call's checks and requests for a task of these held values.
 bool taskCall(TaskManager& manager, const QString& label,
               bool (*operation)(const Call&, const task&), const task& values,
               TaskManager::CloudCompletion completion) {
@@ -70,7 +70,7 @@ bool taskCall(TaskManager& manager, const QString& label,
     if (!call) {
         return false;
     }
-    const bool result = operation(*call, values);
+    const bool result = operation(*call, storedForm(values, manager.inDarkMode()));
     call->outcome->issued();
     return result;
 }
@@ -111,11 +111,13 @@ bool TaskManager::syncToCloudFromLocal(std::function<void(bool)> completion) {
     if (!call) {
         return false;
     }
-    // While a search is active `tasks` holds only the hits, so only those are pushed.
+    // While a search is active `tasks` holds only the hits, so only those are pushed. Every
+    // colour is taken in the appearance of this moment, as the held colours are.
     bool result = true;
+    const bool darkMode = inDarkMode();
     const qsizetype n = tasks.size();
     for (qsizetype i = 0; i < n; ++i) {
-        result = cloud::editTask(*call, tasks.at(i));
+        result = cloud::editTask(*call, cloud::storedForm(tasks.at(i), darkMode));
     }
     call->outcome->issued();
     return result;

@@ -1,12 +1,13 @@
 #include "cloud/CloudTaskRecord.h"
 
 #include "model/TaskManager.h"
+#include "taskfile/TaskFileFormat.h"
 
 namespace quenzo::cloud {
 
 namespace {
 
-void writeValues(CloudRecord& record, const task& values, bool darkMode) {
+void writeValues(CloudRecord& record, const task& values) {
     record.setValue(field::date, values.date);
     record.setValue(field::name, values.name);
     record.setValue(field::desc, values.desc);
@@ -23,7 +24,7 @@ void writeValues(CloudRecord& record, const task& values, bool darkMode) {
     record.setValue(field::client, values.client);
     record.setValue(field::teamMember, values.teamMember);
     // The empty colour has no components; it is stored as white.
-    const TaskColor stored = values.color.stored(darkMode);
+    const TaskColor stored = values.color.stored(false);
     record.setValue(field::colorRed, stored.red);
     record.setValue(field::colorGreen, stored.green);
     record.setValue(field::colorBlue, stored.blue);
@@ -70,15 +71,20 @@ private:
 
 } // namespace
 
-CloudRecord newTaskRecord(const task& values, bool darkMode) {
+task storedForm(task values, bool darkMode) {
+    values.color = values.color.stored(darkMode);
+    return values;
+}
+
+CloudRecord newTaskRecord(const task& stored) {
     CloudRecord record(taskRecordType, CloudRecordID{TaskManager::newKey(), CloudRecordZoneID{}});
-    record.setValue(field::key, values.key);
-    writeValues(record, values, darkMode);
+    record.setValue(field::key, stored.key);
+    writeValues(record, stored);
     return record;
 }
 
-void updateTaskRecord(CloudRecord& record, const task& values, bool darkMode) {
-    writeValues(record, values, darkMode);
+void updateTaskRecord(CloudRecord& record, const task& stored) {
+    writeValues(record, stored);
 }
 
 std::optional<task> readTaskRecord(const CloudRecord& record, bool darkMode, QString* reason) {
@@ -90,6 +96,12 @@ std::optional<task> readTaskRecord(const CloudRecord& record, bool darkMode, QSt
     const QString key = in.take<QString>(field::key);
     if (in.ok() && key.isEmpty()) {
         in.fail(QStringLiteral("field \"key\" empty"));
+    }
+    // The task file writes a separator in a key as its full-width form, so a task of such a
+    // key would not match its record after a restart and every pull would add a copy.
+    if (in.ok() && (key.contains(TaskFileFormat::separatorFieldsFile) ||
+                    key.contains(TaskFileFormat::separatorRowsFile))) {
+        in.fail(QStringLiteral("field \"key\" holds \"|\" or \"^\""));
     }
     task values{.key = key,
                 .date = in.take<QDateTime>(field::date),

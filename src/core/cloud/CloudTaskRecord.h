@@ -34,16 +34,21 @@ inline const QString colorBlue = QStringLiteral("colorBlue");
 inline const QString colorAlpha = QStringLiteral("colorAlpha");
 } // namespace field
 
-// A new record of the task's values: a fresh upper-case UUID as its name, the default zone,
-// all twenty fields. `darkMode` says whether the task's colour is held inverted.
-CloudRecord newTaskRecord(const task& values, bool darkMode);
+// The task's values with its colour in the stored, light-appearance form; `darkMode` says
+// whether the held colour is inverted. The empty colour becomes white.
+task storedForm(task values, bool darkMode);
 
-// Overwrites every field but "key" of a record that a query found.
-void updateTaskRecord(CloudRecord& record, const task& values, bool darkMode);
+// A new record of values in their stored form: a fresh upper-case UUID as its name, the
+// default zone, all twenty fields.
+CloudRecord newTaskRecord(const task& stored);
+
+// Overwrites every field but "key" of a record that a query found, with values in their stored
+// form.
+void updateTaskRecord(CloudRecord& record, const task& stored);
 
 // The task values a record holds, the colour in its held form for `darkMode`. A record with an
-// empty or missing "key", or with a field missing or of another kind, gives nothing and
-// `reason` tells why.
+// empty or missing "key", a key holding "|" or "^" (the task file's separators), or a field
+// missing or of another kind, gives nothing and `reason` tells why.
 std::optional<task> readTaskRecord(const CloudRecord& record, bool darkMode, QString* reason);
 
 // The query for the records of one task.

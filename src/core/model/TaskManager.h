@@ -192,7 +192,9 @@ public:
                          qint64 startMin, qint64 endHour, qint64 endMin, const QString& client,
                          const QString& teamMember, CloudCompletion completion = {});
     bool deleteTaskToCloud(const QString& key, std::function<void(bool)> completion = {});
-    bool deleteAllTasksToCloud(std::function<void(bool)> completion = {});
+    // An empty cloud is a failure, unless `emptyCloudSucceeds` (nothing left to delete).
+    bool deleteAllTasksToCloud(std::function<void(bool)> completion = {},
+                               bool emptyCloudSucceeds = false);
     bool syncToCloudFromLocal(std::function<void(bool)> completion = {});
     bool syncToLocalFromCloud(std::function<void(bool)> completion = {});
     // Asks who uses the application with that phone number; the answer is not kept.

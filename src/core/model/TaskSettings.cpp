@@ -21,6 +21,15 @@ bool flag(const QString& key) {
     return v.isValid() ? v.toBool() : false;
 }
 
+// Removes a plain copy of the gateway secret from the preferences, when there is one (a removal
+// writes the preferences file).
+void removePlainSecret() {
+    Preferences& preferences = Services::preferences();
+    if (preferences.value(Keys::keyTwo).isValid()) {
+        preferences.remove(Keys::keyTwo);
+    }
+}
+
 } // namespace
 
 void TaskManager::setTwilioSID(const QString& twilioSID) {
@@ -29,14 +38,21 @@ void TaskManager::setTwilioSID(const QString& twilioSID) {
 
 bool TaskManager::setTwilioSecret(const QString& twillioSecret) {
     CredentialStore& store = Services::credentials();
-    // The empty secret removes the entry, so nothing is left behind for a cleared setting.
-    const bool stored = twillioSecret.isEmpty() ? store.remove(Keys::keyTwo)
-                                                : store.write(Keys::keyTwo, twillioSecret);
-    if (!stored) {
+    if (twillioSecret.isEmpty()) {
+        // A cleared secret leaves nothing readable: a plain copy goes whatever the credential
+        // store answers, as there is nothing left to move into it.
+        const bool removed = store.remove(Keys::keyTwo);
+        removePlainSecret();
+        if (!removed) {
+            diag(QStringLiteral("Credential store: could not remove the gateway secret"));
+        }
+        return removed;
+    }
+    if (!store.write(Keys::keyTwo, twillioSecret)) {
         diag(QStringLiteral("Credential store: could not store the gateway secret"));
         return false;
     }
-    defaults().remove(Keys::keyTwo);
+    removePlainSecret();
     return true;
 }
 
@@ -52,6 +68,8 @@ QString TaskManager::getTwilioSecret() const {
     CredentialStore& store = Services::credentials();
     const CredentialStore::Lookup found = store.read(Keys::keyTwo);
     if (found.status == CredentialStore::Status::Found) {
+        // An older version may have written a plain copy since the secret moved.
+        removePlainSecret();
         return found.secret;
     }
     // A secret kept in the preferences by an earlier version moves to the credential store; the
@@ -63,13 +81,11 @@ QString TaskManager::getTwilioSecret() const {
     const QString secret = plain.toString();
     if (secret.isEmpty()) {
         // An empty plain copy holds nothing to take over.
-        if (store.remove(Keys::keyTwo)) {
-            defaults().remove(Keys::keyTwo);
-        }
+        removePlainSecret();
         return secret;
     }
     if (store.write(Keys::keyTwo, secret)) {
-        defaults().remove(Keys::keyTwo);
+        removePlainSecret();
     } else {
         diag(QStringLiteral("Credential store: could not take over the gateway secret"));
     }

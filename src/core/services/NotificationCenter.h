@@ -14,6 +14,11 @@ namespace Notification {
 inline const QString reload = QStringLiteral("reload");
 inline const QString update = QStringLiteral("update");
 inline const QString appearanceChanged = QStringLiteral("AppleInterfaceThemeChangedNotification");
+// Stored data of one kind has just been destroyed: open panes drop what they hold of it.
+inline const QString destroyedNotes = QStringLiteral("destroyedNotes");
+inline const QString destroyedWhiteboard = QStringLiteral("destroyedWhiteboard");
+inline const QString destroyedClients = QStringLiteral("destroyedClients");
+inline const QString destroyedTeamMembers = QStringLiteral("destroyedTeamMembers");
 } // namespace Notification
 
 // Named notifications with no object. Used on the main thread only: a post runs every observer

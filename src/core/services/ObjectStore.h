@@ -24,6 +24,10 @@ public:
     virtual void setPhoneNo(DirectoryEntity entity, int row, std::optional<QString> phoneNo) = 0;
     virtual void remove(DirectoryEntity entity, int row) = 0;
 
+    // Forgets the rows of the entity held here and every change made to them, as if the store
+    // had none when it was read; the store itself is not touched.
+    virtual void dropRows(DirectoryEntity entity) = 0;
+
     // Whether save() has anything to write.
     virtual bool hasChanges() const = 0;
     // Writes the rows inserted, changed and removed since the last save in one transaction.

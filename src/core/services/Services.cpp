@@ -2,6 +2,7 @@
 
 #include "services/Appearance.h"
 #include "services/DialogPresenter.h"
+#include "services/HttpTransport.h"
 #include "services/MainQueue.h"
 #include "services/MemoryCredentialStore.h"
 #include "services/MemoryPreferences.h"
@@ -38,6 +39,12 @@ struct NoShare : SharePresenter {
     void share(const QString&, QObject*) override {}
 };
 
+struct NoHttpTransport : HttpTransport {
+    HttpReply post(const HttpRequest&) override {
+        return {false, 0, {}, QStringLiteral("No HTTPS client is installed")};
+    }
+};
+
 struct Registry {
     MemoryPreferences memoryPreferences;
     MemoryCredentialStore memoryCredentials;
@@ -45,6 +52,7 @@ struct Registry {
     EventLoopMainQueue eventLoopQueue;
     NoDialogs noDialogs;
     NoShare noShare;
+    NoHttpTransport noHttpTransport;
 
     Preferences* preferences = &memoryPreferences;
     CredentialStore* credentials = &memoryCredentials;
@@ -54,6 +62,7 @@ struct Registry {
     SharePresenter* share = &noShare;
     SoundPlayerFactory soundFactory;
     CloudDatabase* cloudDatabase = nullptr;
+    HttpTransport* httpTransport = &noHttpTransport;
 };
 
 Registry& registry() {
@@ -73,6 +82,7 @@ DialogPresenter& dialogs() { return *registry().dialogs; }
 SharePresenter& share() { return *registry().share; }
 const SoundPlayerFactory& soundPlayerFactory() { return registry().soundFactory; }
 CloudDatabase* cloudDatabase() { return registry().cloudDatabase; }
+HttpTransport& httpTransport() { return *registry().httpTransport; }
 
 void setPreferences(Preferences* p) {
     registry().preferences = p ? p : &registry().memoryPreferences;
@@ -90,6 +100,9 @@ void setSoundPlayerFactory(SoundPlayerFactory factory) {
     registry().soundFactory = std::move(factory);
 }
 void setCloudDatabase(CloudDatabase* database) { registry().cloudDatabase = database; }
+void setHttpTransport(HttpTransport* t) {
+    registry().httpTransport = t ? t : &registry().noHttpTransport;
+}
 
 } // namespace Services
 

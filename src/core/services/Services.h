@@ -11,6 +11,7 @@ class MainQueue;
 class DialogPresenter;
 class SharePresenter;
 class CloudDatabase;
+class HttpTransport;
 
 // Where the system finds the platform's services. The application installs the real ones at
 // start, tests install fakes; until then in-memory stand-ins answer (no dialogs, no sharing, no
@@ -27,6 +28,8 @@ SharePresenter& share();
 const SoundPlayerFactory& soundPlayerFactory();
 // Null until one is installed: cloud operations then fail at once with a diagnostic.
 CloudDatabase* cloudDatabase();
+// Until one is installed every request fails at once, with nothing sent.
+HttpTransport& httpTransport();
 
 void setPreferences(Preferences* preferences);
 void setCredentials(CredentialStore* credentials);
@@ -36,6 +39,7 @@ void setDialogs(DialogPresenter* dialogs);
 void setShare(SharePresenter* share);
 void setSoundPlayerFactory(SoundPlayerFactory factory);
 void setCloudDatabase(CloudDatabase* database);
+void setHttpTransport(HttpTransport* transport);
 
 } // namespace Services
 

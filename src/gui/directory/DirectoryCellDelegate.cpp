@@ -31,4 +31,13 @@ void DirectoryCellDelegate::commitOpenEditor() {
     }
 }
 
+void DirectoryCellDelegate::discardOpenEditor() {
+    if (QWidget* editor = m_openEditor.data()) {
+        m_openEditor.clear();
+        // Losing focus as it closes would otherwise hand its text to the model after all.
+        editor->removeEventFilter(this);
+        emit closeEditor(editor, NoHint);
+    }
+}
+
 } // namespace quenzo

@@ -18,6 +18,8 @@ public:
 
     // Writes the open editor's text into the model and closes it; nothing when none is open.
     void commitOpenEditor();
+    // Closes the open editor without writing its text; nothing when none is open.
+    void discardOpenEditor();
 
 private:
     mutable QPointer<QWidget> m_openEditor;

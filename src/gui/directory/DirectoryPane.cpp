@@ -4,6 +4,7 @@
 #include "directory/DirectoryTableModel.h"
 #include "model/UIUtil.h"
 #include "platform/directory/SqliteObjectContainer.h"
+#include "services/NotificationCenter.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -17,7 +18,12 @@ namespace quenzo {
 
 DirectoryPane::DirectoryPane(DirectoryEntity entity, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_entity(entity) {}
+    , m_entity(entity) {
+    NotificationCenter::defaultCenter().addObserver(entity == DirectoryEntity::Clients
+                                                        ? Notification::destroyedClients
+                                                        : Notification::destroyedTeamMembers,
+                                                    this, [this] { dropDestroyedRows(); });
+}
 
 DirectoryPane::~DirectoryPane() {
     // A pane destroyed without being closed (its owner went first) still keeps what was typed.
@@ -101,6 +107,18 @@ void DirectoryPane::removeSelectedRows() {
     std::sort(rows.rbegin(), rows.rend());
     for (int row : rows) {
         m_arrayController->removeRows(row, 1);
+    }
+    updateRemoveButton();
+}
+
+void DirectoryPane::dropDestroyedRows() {
+    if (m_delegate) {
+        m_delegate->discardOpenEditor();
+    }
+    if (m_arrayController) {
+        m_arrayController->dropRows();
+    } else if (m_managedObjectContext) {
+        m_managedObjectContext->dropRows(m_entity);
     }
     updateRemoveButton();
 }

@@ -67,6 +67,8 @@ private:
     // Saves the context; on failure asks whether to close anyway. True when the pane may close.
     bool saveBeforeClosing();
     void reportOpenFailure();
+    // The entity's rows were destroyed in the store: nothing held here may write them back.
+    void dropDestroyedRows();
     void updateRemoveButton();
     QString rowsLabel() const;
 

@@ -79,4 +79,10 @@ int DirectoryTableModel::appendRow() {
     return row;
 }
 
+void DirectoryTableModel::dropRows() {
+    beginResetModel();
+    m_context.dropRows(m_entity);
+    endResetModel();
+}
+
 } // namespace quenzo

@@ -26,6 +26,8 @@ public:
 
     // Adds a row with both values absent; returns its row.
     int appendRow();
+    // Forgets the rows the context holds of the entity, with their unsaved changes.
+    void dropRows();
 
 private:
     ObjectContext& m_context;

@@ -41,15 +41,24 @@ void setDateQuietly(QDateTimeEdit* picker, const QDateTime& value) {
     picker->setDateTime(value);
 }
 
-void useDateAndTimeFormat(QDateTimeEdit* picker) {
-    const QLocale locale;
-    QString date = locale.dateFormat(QLocale::ShortFormat);
+void useShortDateFormat(QDateTimeEdit* picker) {
+    QString date = QLocale().dateFormat(QLocale::ShortFormat);
     // A two-digit year cannot tell the century; the picker shows all four digits.
     if (!date.contains(QLatin1String("yyyy"))) {
         date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     }
     const QSignalBlocker blocker(picker);
-    picker->setDisplayFormat(date + QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat));
+    // Setting a date-only format moves the value to midnight; the value keeps its time.
+    const QDateTime value = picker->dateTime();
+    picker->setDisplayFormat(date);
+    picker->setDateTime(value);
+}
+
+void takeTextAsTyped(QComboBox* box) {
+    // Qt's default completer completes while typing and ignores case: "Ac" would become
+    // "Acme", a new client an existing one.
+    box->setCompleter(nullptr);
+    box->setInsertPolicy(QComboBox::NoInsert);
 }
 
 void setTimeQuietly(QDateTimeEdit* picker, qint64 hour, qint64 min) {

@@ -34,8 +34,11 @@ void showIndexAndText(QComboBox* box, qint64 index, const QString& text);
 // Sets a picker's full point in time with its signals blocked.
 void setDateQuietly(QDateTimeEdit* picker, const QDateTime& value);
 
-// Shows dates with the locale's short date (four-digit year) and time of day.
-void useDateAndTimeFormat(QDateTimeEdit* picker);
+// Shows the locale's short date with a four-digit year and no time; the value keeps its time.
+void useShortDateFormat(QDateTimeEdit* picker);
+
+// Takes a list's text exactly as typed: no completion on Tab or Return, nothing added.
+void takeTextAsTyped(QComboBox* box);
 
 // Sets a picker's time of day with its signals blocked.
 void setTimeQuietly(QDateTimeEdit* picker, qint64 hour, qint64 min);

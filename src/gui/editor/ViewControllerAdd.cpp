@@ -27,6 +27,10 @@ ViewControllerAdd::ViewControllerAdd(QWidget* parent)
     , ui(std::make_unique<Ui::ViewControllerAdd>()) {
     ui->setupUi(this);
 
+    for (QComboBox* box : {ui->inTaskStatus, ui->inTaskPriority, ui->client, ui->teamMember}) {
+        EditorControls::takeTextAsTyped(box);
+    }
+
     // A store that cannot be opened has reported itself in the diagnostics; the lists are
     // then empty and typed names still count.
     persistentContainer = std::make_unique<SqliteObjectContainer>(QStringLiteral("Model"));
@@ -39,7 +43,7 @@ ViewControllerAdd::ViewControllerAdd(QWidget* parent)
     const QDateTime now = QDateTime::currentDateTime();
     for (QDateTimeEdit* picker : {ui->dtTaskDate, ui->dtTaskDueDate}) {
         picker->setMinimumDate(QDate(100, 1, 1));
-        EditorControls::useDateAndTimeFormat(picker);
+        EditorControls::useShortDateFormat(picker);
         EditorControls::setDateQuietly(picker, now);
     }
     EditorControls::showIndexAndText(ui->inTaskStatus, 0, ui->inTaskStatus->itemText(0));

@@ -43,6 +43,10 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent)
     previousDate = t.date;
     previousDueDate = t.due;
 
+    for (QComboBox* box : {ui->inTaskStatus, ui->inTaskPriority, ui->client, ui->teamMember}) {
+        EditorControls::takeTextAsTyped(box);
+    }
+
     // A store that cannot be opened has reported itself in the diagnostics; the lists are
     // then empty and typed names still count.
     persistentContainer = std::make_unique<SqliteObjectContainer>(QStringLiteral("Model"));
@@ -54,7 +58,7 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent)
 
     for (QDateTimeEdit* picker : {ui->dtTaskDate, ui->dtTaskDueDate}) {
         picker->setMinimumDate(QDate(100, 1, 1));
-        EditorControls::useDateAndTimeFormat(picker);
+        EditorControls::useShortDateFormat(picker);
     }
 
     EditorControls::setDateQuietly(ui->dtTaskDate, t.date);

@@ -486,6 +486,7 @@ void ViewController::ChangeView() {
 void ViewController::setCloudCommandsEnabled(bool enabled) {
     ui->actionPush->setEnabled(enabled);
     ui->actionPull->setEnabled(enabled);
+    emit cloudBusyChanged(!enabled);
 }
 
 void ViewController::UpdateToCloud() {

@@ -57,6 +57,9 @@ public:
 
     TaskFile& taskFile() { return taskFile_; }
 
+    // Whether a push or pull is running, from its start until its dialog.
+    bool cloudBusy() const { return cloudBusy_; }
+
     // Controls of the layout.
     QTableView* tblView = nullptr;
     QPushButton* deleteButton = nullptr;
@@ -94,6 +97,9 @@ public slots:
     void reinitForSearching();
     void hideClicked();
     void tableViewSelectionDidChange();
+
+signals:
+    void cloudBusyChanged(bool busy);
 
 protected:
     void showEvent(QShowEvent* event) override;

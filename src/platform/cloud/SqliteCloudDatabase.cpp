@@ -1,21 +1,19 @@
 #include "platform/cloud/SqliteCloudDatabase.h"
 
+#include "platform/PrivateDatabaseFile.h"
 #include "services/Diagnostics.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSysInfo>
 #include <QtEndian>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <limits>
 #include <mutex>
 #include <sqlite3.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace quenzo {
@@ -379,16 +377,11 @@ bool SqliteCloudDatabase::Store::open(const QString& path) {
         diag(QStringLiteral("Cloud Store: no data folder"));
         return false;
     }
-    // SQLite takes no mode: make the file private before it opens it. Its journal files take
-    // the mode of the database file.
-    const QByteArray nativePath = path.toLocal8Bit();
-    const int fd = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        diag(QStringLiteral("Cloud Store: cannot create %1: %2")
-                 .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (const std::optional<QString> error = makeDatabaseFilePrivate(path, true)) {
+        diag(QStringLiteral("Cloud Store: cannot create %1: %2").arg(path, *error));
         return false;
     }
-    ::close(fd);
+    const QByteArray nativePath = path.toLocal8Bit();
 
     if (sqlite3_open_v2(nativePath.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {

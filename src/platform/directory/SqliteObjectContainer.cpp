@@ -1,5 +1,6 @@
 #include "platform/directory/SqliteObjectContainer.h"
 
+#include "platform/PrivateDatabaseFile.h"
 #include "services/Diagnostics.h"
 #include "services/DocumentsFolder.h"
 
@@ -53,6 +54,11 @@ StoreLoadResult SqliteObjectContainer::loadPersistentStores() {
 }
 
 std::optional<StoreError> SqliteObjectContainer::open(const QString& path) {
+    // Names and phone numbers: the store is its owner's only.
+    if (const std::optional<QString> error = makeDatabaseFilePrivate(path, !m_options.readOnly)) {
+        return SqliteConnection::error(SQLITE_CANTOPEN,
+                                       *error + QStringLiteral(" (") + path + QLatin1Char(')'));
+    }
     if (auto error = m_connection.open(path, m_options.readOnly, m_options.busyTimeoutMs)) {
         error->localizedDescription += QStringLiteral(" (") + path + QLatin1Char(')');
         return error;

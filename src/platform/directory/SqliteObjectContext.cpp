@@ -130,6 +130,10 @@ void SqliteObjectContext::remove(DirectoryEntity entity, int row) {
     rows.rows.erase(rows.rows.begin() + row);
 }
 
+void SqliteObjectContext::dropRows(DirectoryEntity entity) {
+    rowsOf(entity) = Rows{};
+}
+
 bool SqliteObjectContext::hasChanges() const {
     for (const Rows& rows : m_entities) {
         if (!rows.removedIds.empty()) {

@@ -25,6 +25,7 @@ public:
     void setName(DirectoryEntity entity, int row, std::optional<QString> name) override;
     void setPhoneNo(DirectoryEntity entity, int row, std::optional<QString> phoneNo) override;
     void remove(DirectoryEntity entity, int row) override;
+    void dropRows(DirectoryEntity entity) override;
     bool hasChanges() const override;
     std::optional<StoreError> save() override;
     std::optional<StoreError> executeBatchDelete(const QString& entityName) override;

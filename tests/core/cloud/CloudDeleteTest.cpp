@@ -128,3 +128,27 @@ TEST_F(CloudTest, DeleteAllRemovesOnlyWhatItsOneQueryFound) {
     EXPECT_EQ(cloud.issued(Kind::query), 1);
     EXPECT_TRUE(done.outcome);
 }
+
+// The destroy pane only wants no record left: for it an empty cloud is done, errors still fail.
+TEST_F(CloudTest, DeleteAllMayCountAnEmptyCloudAsDone) {
+    CompletionLog empty;
+    EXPECT_TRUE(manager.deleteAllTasksToCloud(completion(empty), true));
+    settle();
+    EXPECT_EQ(empty.calls, 1);
+    EXPECT_TRUE(empty.outcome);
+
+    cloud.put(record("K1", "a"));
+    CompletionLog full;
+    manager.deleteAllTasksToCloud(completion(full), true);
+    settle();
+    EXPECT_TRUE(full.outcome);
+    EXPECT_TRUE(cloud.stored().isEmpty());
+
+    cloud.put(record("K2", "b"));
+    cloud.failNext(Kind::query, "refused");
+    CompletionLog failed;
+    manager.deleteAllTasksToCloud(completion(failed), true);
+    settle();
+    EXPECT_FALSE(failed.outcome);
+    EXPECT_EQ(keysOf(cloud.stored()), QStringList({"K2"}));
+}

@@ -365,6 +365,17 @@ INSTANTIATE_TEST_SUITE_P(
                       r.setValue(cloud::field::key, QString());
                       return r;
                   }},
+        // The task file cannot hold these in a key: a restart would lose the match.
+        BadRecord{"KeyWithFieldSeparator",
+                  [](CloudRecord r) {
+                      r.setValue(cloud::field::key, QStringLiteral("K1|x"));
+                      return r;
+                  }},
+        BadRecord{"KeyWithRowSeparator",
+                  [](CloudRecord r) {
+                      r.setValue(cloud::field::key, QStringLiteral("^K1"));
+                      return r;
+                  }},
         BadRecord{"KeyNotText",
                   [](CloudRecord r) {
                       r.setValue(cloud::field::key, qint64{1});

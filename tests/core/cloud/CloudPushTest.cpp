@@ -151,6 +151,49 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// The appearance changes while the push waits for its answers (a long push takes a while).
+struct SwitchCase {
+    const char* label;
+    bool darkAtPush;
+    bool hasRecord;
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class PushColorSwitch : public CloudTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+} // namespace
+
+TEST_P(PushColorSwitch, RecordsHoldTheColourAsStoredWhenThePushBegan) {
+    const SwitchCase& c = GetParam();
+    const TaskColor light = TaskColor::rgba(0.2, 0.5, 0.9, 0.4);
+    const TaskColor dark = TaskColor::rgba(0.8, 0.5, 0.1, 0.4);
+    setDark(c.darkAtPush);
+    addLocal("K1", "one", false, c.darkAtPush ? dark : light);
+    if (c.hasRecord) {
+        cloud.put(record("K1", "stale", false, "REC-1"));
+    }
+
+    manager.syncToCloudFromLocal();
+    setDark(!c.darkAtPush);
+    settle();
+
+    ASSERT_EQ(cloud.stored().size(), 1);
+    const TaskColor stored = c.darkAtPush ? dark.inverted() : light;
+    EXPECT_EQ(fieldsOf(cloud.stored()[0]), expectedFields("K1", "one", false, stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, PushColorSwitch,
+                         ::testing::Values(SwitchCase{"LightThenDarkNewRecord", false, false},
+                                           SwitchCase{"LightThenDarkFoundRecord", false, true},
+                                           SwitchCase{"DarkThenLightNewRecord", true, false},
+                                           SwitchCase{"DarkThenLightFoundRecord", true, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+namespace {
+
 // A push of the tasks K1 (which has a record) and K2 (which has none), with one fault.
 struct PushFault {
     const char* label;
@@ -256,4 +299,33 @@ TEST_F(CloudTest, SignedOutPushReportsOncePerAccountCheck) {
     EXPECT_EQ(count(Notification::update), 6);
     EXPECT_EQ(manager.lastMessage, "-iCloud:User is NOT Logged In-");
     EXPECT_EQ(cloud.stored().size(), 3) << "the requests went ahead";
+}
+
+// Every account check is answered and handled before the queries: the outcome still waits for
+// the saves that the queries' answers issue, and a failing save makes it false.
+TEST_F(CloudTest, PushOutcomeWaitsForTheSavesWhenTheAccountChecksAnswerFirst) {
+    addLocal("K1", "found");
+    addLocal("K2", "new");
+    cloud.put(record("K1", "stale", false, "REC-1"));
+    cloud.failNext(Kind::save, "disk full");
+    CompletionLog done;
+
+    EXPECT_TRUE(manager.syncToCloudFromLocal(completion(done)));
+    while (cloud.pending(Kind::status) + cloud.pending(Kind::query) > 0) {
+        while (cloud.answerNext(Kind::status)) {
+        }
+        mainQueue.drain();
+        cloud.answerNext(Kind::query);
+        mainQueue.drain();
+        EXPECT_EQ(done.calls, 0) << "not before the saves answer";
+    }
+    EXPECT_EQ(count(Notification::update), 3) << "two edits' checks and the add's";
+    ASSERT_EQ(cloud.pending(Kind::save), 2u);
+    cloud.answerNext(Kind::save);
+    mainQueue.drain();
+    EXPECT_EQ(done.calls, 0) << "one save still awaited";
+
+    settle();
+    EXPECT_EQ(done.calls, 1);
+    EXPECT_FALSE(done.outcome);
 }

@@ -127,7 +127,6 @@ TEST_F(Settings, RefusedStoreKeepsThePlainSecretAndNeverPrintsIt) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(mgr.getTwilioSecret(), "plain s3cret");
     EXPECT_FALSE(mgr.setTwilioSecret("new s3cret"));
-    EXPECT_FALSE(mgr.setTwilioSecret(""));
     const std::string printed = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(prefs.value("twillioSecret").toString(), "plain s3cret");
@@ -137,6 +136,19 @@ TEST_F(Settings, RefusedStoreKeepsThePlainSecretAndNeverPrintsIt) {
     credentials.available = true;
     EXPECT_EQ(mgr.getTwilioSecret(), "plain s3cret"); // taken over once the store works
     EXPECT_FALSE(prefs.value("twillioSecret").isValid());
+}
+
+TEST_F(Settings, ClearingWhileTheStoreRefusesStillDropsThePlainSecret) {
+    prefs.setValue("twillioSecret", "plain s3cret");
+    credentials.available = false;
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(mgr.setTwilioSecret(""));
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    EXPECT_FALSE(prefs.value("twillioSecret").isValid());
+    EXPECT_EQ(mgr.getTwilioSecret(), "");
+    EXPECT_NE(printed, "");
 }
 
 TEST_F(Settings, WithoutACredentialStoreTheSecretIsEmpty) {

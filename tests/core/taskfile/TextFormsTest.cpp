@@ -96,6 +96,8 @@ TEST(NumberText, ReadsAnyDecimalFloatingPointText) {
         {u" 0.5", std::nullopt},
         {u"0.5 ", std::nullopt},
         {u"1,5", std::nullopt},
+        {u"1.2.3", std::nullopt},
+        {u"1..5", std::nullopt},
         {u"nan", std::nullopt},
         {u"inf", std::nullopt},
         {u"-infinity", std::nullopt},

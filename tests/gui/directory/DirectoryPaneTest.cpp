@@ -7,6 +7,7 @@
 #include "directory/ViewControllerTeamMgmt.h"
 #include "platform/directory/SqliteObjectContainer.h"
 #include "services/DocumentsFolder.h"
+#include "services/NotificationCenter.h"
 #include "services/Services.h"
 
 #include <QApplication>
@@ -34,6 +35,9 @@ struct PaneKind {
     const char* remove;
     const char* ok;
     bool printsNameChange;
+    // Posted when the entity's stored rows have been destroyed.
+    const char* destroyed;
+    const char* otherDestroyed;
 };
 
 const PaneKind clientsPane{"Clients",
@@ -43,7 +47,9 @@ const PaneKind clientsPane{"Clients",
                            "AddCient",
                            "RemoveClient",
                            "okpressed",
-                           true};
+                           true,
+                           "destroyedClients",
+                           "destroyedTeamMembers"};
 const PaneKind teamPane{"TeamMembers",
                         DirectoryEntity::TeamMembers,
                         [](QWidget* p) { return ViewControllerTeamMgmt::showPane(p); },
@@ -51,7 +57,9 @@ const PaneKind teamPane{"TeamMembers",
                         "AddTeamMember",
                         "RemoveTeamMember",
                         "OkPressed",
-                        false};
+                        false,
+                        "destroyedTeamMembers",
+                        "destroyedClients"};
 
 void PrintTo(const PaneKind& kind, std::ostream* os) {
     *os << kind.label;
@@ -233,6 +241,38 @@ TEST_P(DirectoryPanes, FailedSaveAsksAndStaysOpenOnNoAndClosesDiscardingOnYes) {
     EXPECT_EQ(StoreFile(storePath()).rows(table()), QStringList{"1|Kept|<null>"});
 }
 
+// The window's close control leaves the cell editor open until the close commits it, so the
+// save that follows sees the typed name.
+TEST_P(DirectoryPanes, ClosingWithAnOpenEditorWhileLockedAsksAndKeepsTheTypedName) {
+    seed(kind().entity, {{"Ann", "1"}});
+    QPointer<QWidget> pane = show();
+    clickCell(pane, 0, 0);
+    QTest::keyClick(tableOf(pane), Qt::Key_F2);
+    QLineEdit* name = editor(pane, "nameField");
+    ASSERT_TRUE(name);
+    name->selectAll();
+    QTest::keyClicks(name, "Anna");
+    auto lock = std::make_unique<StoreFile>(storePath());
+    ASSERT_EQ(lock->exec("BEGIN EXCLUSIVE"), 0);
+
+    dialogs.press("No");
+    pane->close();
+    settle();
+
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_TRUE(dialogs.requests[0].question.contains("could not be saved"));
+    ASSERT_FALSE(pane.isNull());
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(shownRows(tableOf(pane)), QStringList{"Anna|1"});
+
+    lock.reset();
+    pane->close();
+    settle();
+    EXPECT_TRUE(pane.isNull());
+    EXPECT_EQ(dialogs.requests.size(), 1);
+    EXPECT_EQ(StoreFile(storePath()).rows(table()), QStringList{"1|Anna|1"});
+}
+
 TEST_P(DirectoryPanes, StoreThatCannotOpenIsToldAndThePaneCanStillBeClosed) {
     ASSERT_TRUE(QDir().mkpath(storePath()));
     testing::internal::CaptureStdout();
@@ -256,6 +296,44 @@ TEST_P(DirectoryPanes, StoreThatCannotOpenIsToldAndThePaneCanStillBeClosed) {
     ASSERT_EQ(dialogs.requests.size(), 3);
     EXPECT_EQ(dialogs.requests[2].buttons, QStringList({"Yes", "No"}));
     EXPECT_TRUE(QFileInfo(storePath()).isDir());
+}
+
+TEST_P(DirectoryPanes, DestroyedRowsAreDroppedAndNeverWrittenBack) {
+    seed(kind().entity, {{"Ann", "1"}, {"Bob", "2"}});
+    QPointer<QWidget> pane = show();
+    QTableView* view = tableOf(pane);
+    clickCell(pane, 0, 1);
+    QTest::keyClick(view, Qt::Key_F2);
+    QTest::keyClicks(editor(pane, "phoneNoField"), "9");
+    QTest::keyClick(editor(pane, "phoneNoField"), Qt::Key_Return);
+    click(pane, kind().add);
+    QTest::keyClicks(editor(pane, "nameField"), "Unsaved"); // left open
+
+    // The destroy pane's batch delete goes to the store alone; then it tells the panes.
+    SqliteObjectContainer other;
+    other.loadPersistentStores();
+    ASSERT_FALSE(other.viewContext().executeBatchDelete(table()));
+    NotificationCenter::defaultCenter().post(kind().otherDestroyed);
+    EXPECT_EQ(shownRows(view).size(), 3) << "the other kind's rows are not this pane's";
+    NotificationCenter::defaultCenter().post(kind().destroyed);
+    settle();
+
+    EXPECT_TRUE(shownRows(view).isEmpty());
+    EXPECT_EQ(editor(pane, "nameField"), nullptr);
+    EXPECT_FALSE(pane->findChild<QPushButton*>(kind().remove)->isEnabled());
+    click(pane, kind().ok);
+    settle();
+    EXPECT_TRUE(pane.isNull());
+    EXPECT_TRUE(StoreFile(storePath()).rows(table()).isEmpty());
+
+    // What the user enters afterwards is saved as usual.
+    pane = show();
+    click(pane, kind().add);
+    QTest::keyClicks(editor(pane, "nameField"), "After");
+    click(pane, kind().ok);
+    settle();
+    EXPECT_EQ(StoreFile(storePath()).rows(table()), QStringList{"3|After|<null>"});
+    EXPECT_TRUE(dialogs.requests.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, DirectoryPanes, ::testing::Values(clientsPane, teamPane),

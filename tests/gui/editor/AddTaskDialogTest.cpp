@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -51,6 +52,11 @@ protected:
     void typeTime(const char* name, int hour, int minute) {
         auto* picker = child<QDateTimeEdit>(name);
         typeDate(picker, QDateTime(QDate::currentDate(), QTime(hour, minute)));
+    }
+    // A date chosen in the picker by other means than typing (the calendar, the arrow keys).
+    void choose(QDateTimeEdit* picker, const QDateTime& value) {
+        picker->setDateTime(value);
+        settle();
     }
     TaskColor descriptionTextColor() { return textColorOf(description()); }
     void clickAdd() { QTest::mouseClick(child<QPushButton>("btnAddTask"), Qt::LeftButton); }
@@ -173,10 +179,25 @@ TEST_F(AddTaskDialog, AnEmptyNameIsAddedAsItStands) {
     EXPECT_EQ(tskMgr().tasks.first().statusName, QStringLiteral("Open"));
 }
 
+TEST_F(AddTaskDialog, DatePickersShowTheShortDateAndKeepTheTimeOfDay) {
+    open();
+    EXPECT_EQ(startDate()->text(), QLocale().toString(QDate::currentDate(), "M/d/yyyy"));
+    EXPECT_EQ(dueDate()->text(), startDate()->text());
+    const QTime opened = dueDate()->time();
+
+    typeDate(dueDate(), at(2031, 1, 2, 0, 0));
+    EXPECT_EQ(dueDate()->text(), QStringLiteral("1/2/2031"));
+    clickAdd();
+
+    ASSERT_EQ(tskMgr().tasks.size(), 1);
+    EXPECT_EQ(tskMgr().tasks.first().due, QDateTime(QDate(2031, 1, 2), opened));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
 struct DayCheckCase {
     const char* story;
     bool changeStart;
-    QDateTime typed;
+    QDateTime chosen;
     QString message; // empty when accepted
 };
 
@@ -189,18 +210,19 @@ class AddTaskDayCheck : public AddTaskDialog, public ::testing::WithParamInterfa
 TEST_P(AddTaskDayCheck, ComparesCalendarDaysAndRevertsARefusedDate) {
     const DayCheckCase& c = GetParam();
     open();
-    // An accepted pair on one day: due first, so that the start never lies after it.
-    typeDate(dueDate(), at(2030, 5, 10, 18, 0));
-    typeDate(startDate(), at(2030, 5, 10, 9, 0));
+    // An accepted pair on one day, with times of day the pickers keep but do not show: due
+    // first, so that the start never lies after it.
+    choose(dueDate(), at(2030, 5, 10, 18, 0));
+    choose(startDate(), at(2030, 5, 10, 9, 0));
     ASSERT_TRUE(dialogs.texts().isEmpty());
 
     QDateTimeEdit* changed = c.changeStart ? startDate() : dueDate();
     const QDateTime before = changed->dateTime();
-    typeDate(changed, c.typed);
+    choose(changed, c.chosen);
 
     if (c.message.isEmpty()) {
         EXPECT_TRUE(dialogs.texts().isEmpty()) << c.story;
-        EXPECT_EQ(toMinute(changed->dateTime()), c.typed) << c.story;
+        EXPECT_EQ(changed->dateTime(), c.chosen) << c.story;
     } else {
         EXPECT_EQ(dialogs.texts(), QStringList{c.message}) << c.story;
         EXPECT_EQ(changed->dateTime(), before) << c.story;
@@ -223,6 +245,8 @@ TEST_F(AddTaskDialog, AfterAResetARefusedStartReturnsToTheStartAcceptedBeforeIt)
     open();
     typeDate(dueDate(), at(2030, 5, 10, 18, 0));
     typeDate(startDate(), at(2030, 5, 10, 9, 0));
+    const QDateTime accepted = startDate()->dateTime();
+    ASSERT_EQ(accepted.date(), QDate(2030, 5, 10));
     QTest::mouseClick(child<QPushButton>("btnReset"), Qt::LeftButton);
     ASSERT_EQ(startDate()->date(), QDate::currentDate());
 
@@ -230,7 +254,7 @@ TEST_F(AddTaskDialog, AfterAResetARefusedStartReturnsToTheStartAcceptedBeforeIt)
 
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("Select a Start Date prior to Due Date")});
-    EXPECT_EQ(toMinute(startDate()->dateTime()), at(2030, 5, 10, 9, 0));
+    EXPECT_EQ(startDate()->dateTime(), accepted);
 }
 
 TEST_F(AddTaskDialog, ATypedDateCountsWhenItsEditingFinishes) {
@@ -346,6 +370,32 @@ TEST_F(AddTaskDialog, ResetRestoresTheDefaultsButKeepsTimesClientAndTeamMember) 
     EXPECT_EQ(child<QComboBox>("teamMember")->currentText(), QStringLiteral("Bob"));
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
+
+class AddTaskTypedList : public AddTaskDialog,
+                         public ::testing::WithParamInterface<TypedListCase> {};
+
+TEST_P(AddTaskTypedList, TakesTheTypedTextUnchanged) {
+    const TypedListCase& c = GetParam();
+    seedDirectory({QStringLiteral("Acme")}, {QStringLiteral("Anne")});
+    open();
+    typeAndFinish(child<QComboBox>(c.box), c);
+    if (c.finish == Finish::Tab) {
+        clickAdd();
+    }
+
+    ASSERT_EQ(tskMgr().tasks.size(), 1) << c.story;
+    const task& t = tskMgr().tasks.first();
+    EXPECT_EQ(listText(t, c.box), c.typed) << c.story;
+    // No item has this exact text, so a typed status or priority has no index.
+    if (c.box == std::string("inTaskStatus")) {
+        EXPECT_EQ(t.status, -1) << c.story;
+    } else if (c.box == std::string("inTaskPriority")) {
+        EXPECT_EQ(t.priority, -1) << c.story;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, AddTaskTypedList, ::testing::ValuesIn(typedListCases()),
+                         StoryName());
 
 TEST_F(AddTaskDialog, EscapeClosesWithoutAdding) {
     open();

@@ -207,10 +207,31 @@ TEST_F(EditTaskDialog, ClosingOtherThanBySaveDiscardsTheChanges) {
     EXPECT_TRUE(events.isEmpty());
 }
 
+TEST_F(EditTaskDialog, DatePickersShowTheShortDateAndKeepTheStoredTimeOfDay) {
+    task t = stored(QStringLiteral("KEY-B"), QStringLiteral("Boiler"));
+    t.date = at(2030, 5, 10, 14, 23);
+    t.due = at(2030, 12, 1, 8, 5);
+    openOn({t}, QStringLiteral("KEY-B"));
+    EXPECT_EQ(startDate()->text(), QStringLiteral("5/10/2030"));
+    EXPECT_EQ(dueDate()->text(), QStringLiteral("12/1/2030"));
+
+    typeDate(dueDate(), at(2031, 1, 2, 0, 0));
+    EXPECT_EQ(dueDate()->text(), QStringLiteral("1/2/2031"));
+    click("btnEditTask");
+
+    const task* saved = find(QStringLiteral("KEY-B"));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->date, t.date);
+    EXPECT_EQ(saved->due, at(2031, 1, 2, 8, 5));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
 struct InstantCase {
     const char* story;
+    QDateTime storedStart;
+    QDateTime storedDue;
     bool changeStart;
-    QDateTime typed;
+    QDate typed;     // the picker keeps the stored time of day
     QString message; // empty when accepted
 };
 
@@ -223,16 +244,18 @@ class EditTaskInstantCheck : public EditTaskDialog,
 
 TEST_P(EditTaskInstantCheck, ComparesToTheInstantAndPutsBackTheStoredDate) {
     const InstantCase& c = GetParam();
-    // Stored: 9:00 to 18:00 on one day.
-    openOn({stored(QStringLiteral("KEY-B"), QStringLiteral("Boiler"))}, QStringLiteral("KEY-B"));
+    task t = stored(QStringLiteral("KEY-B"), QStringLiteral("Boiler"));
+    t.date = c.storedStart;
+    t.due = c.storedDue;
+    openOn({t}, QStringLiteral("KEY-B"));
     QDateTimeEdit* changed = c.changeStart ? startDate() : dueDate();
     const QDateTime before = changed->dateTime();
 
-    typeDate(changed, c.typed);
+    typeDate(changed, QDateTime(c.typed, QTime(0, 0)));
 
     if (c.message.isEmpty()) {
         EXPECT_TRUE(dialogs.texts().isEmpty()) << c.story;
-        EXPECT_EQ(changed->dateTime(), c.typed) << c.story;
+        EXPECT_EQ(changed->dateTime(), QDateTime(c.typed, before.time())) << c.story;
     } else {
         EXPECT_EQ(dialogs.texts(), QStringList{c.message}) << c.story;
         EXPECT_EQ(changed->dateTime(), before) << c.story;
@@ -241,24 +264,39 @@ TEST_P(EditTaskInstantCheck, ComparesToTheInstantAndPutsBackTheStoredDate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, EditTaskInstantCheck,
-    ::testing::Values(InstantCase{"due a minute before the start, on its day", false,
-                                  at(2030, 5, 10, 8, 59),
+    ::testing::Values(InstantCase{"due a minute before the start, on its day",
+                                  at(2030, 5, 10, 9, 0), at(2030, 5, 11, 8, 59), false,
+                                  QDate(2030, 5, 10),
                                   QStringLiteral("Select a Due Date after Start Date")},
-                      InstantCase{"due at the start's instant", false, at(2030, 5, 10, 9, 0), {}},
-                      InstantCase{"start a minute after the due time, on its day", true,
-                                  at(2030, 5, 10, 18, 1),
+                      InstantCase{"due at the start's instant",
+                                  at(2030, 5, 10, 9, 0),
+                                  at(2030, 5, 11, 9, 0),
+                                  false,
+                                  QDate(2030, 5, 10),
+                                  {}},
+                      InstantCase{"start a minute after the due time, on its day",
+                                  at(2030, 5, 9, 18, 1), at(2030, 5, 10, 18, 0), true,
+                                  QDate(2030, 5, 10),
                                   QStringLiteral("Select a Start Date prior to Due Date")},
-                      InstantCase{"start at the due instant", true, at(2030, 5, 10, 18, 0), {}}),
+                      InstantCase{"start at the due instant",
+                                  at(2030, 5, 9, 18, 0),
+                                  at(2030, 5, 10, 18, 0),
+                                  true,
+                                  QDate(2030, 5, 10),
+                                  {}}),
     StoryName());
 
 TEST_F(EditTaskDialog, AnAcceptedDateBecomesTheValueARefusalPutsBack) {
-    openOn({stored(QStringLiteral("KEY-B"), QStringLiteral("Boiler"))}, QStringLiteral("KEY-B"));
-    typeDate(startDate(), at(2030, 5, 10, 12, 0));
-    typeDate(startDate(), at(2030, 5, 10, 19, 0));
+    task t = stored(QStringLiteral("KEY-B"), QStringLiteral("Boiler"));
+    t.date = at(2030, 5, 8, 9, 0);
+    t.due = at(2030, 5, 10, 8, 0);
+    openOn({t}, QStringLiteral("KEY-B"));
+    typeDate(startDate(), at(2030, 5, 9, 0, 0));
+    typeDate(startDate(), at(2030, 5, 10, 0, 0));
 
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("Select a Start Date prior to Due Date")});
-    EXPECT_EQ(startDate()->dateTime(), at(2030, 5, 10, 12, 0));
+    EXPECT_EQ(startDate()->dateTime(), at(2030, 5, 9, 9, 0));
 }
 
 TEST_F(EditTaskDialog, TheColourRuleAndTheLastAcceptedColourFollowTheAppearance) {
@@ -353,6 +391,27 @@ TEST_F(EditTaskDialog, ShareSavesPostsReloadThenSharesAndStaysOpen) {
     click("btnEditTask");
     EXPECT_EQ(find(QStringLiteral("KEY-B"))->name, QStringLiteral("Boiler service, second visit"));
 }
+
+class EditTaskTypedList : public EditTaskDialog,
+                          public ::testing::WithParamInterface<TypedListCase> {};
+
+TEST_P(EditTaskTypedList, SavesTheTypedTextUnchanged) {
+    const TypedListCase& c = GetParam();
+    seedDirectory({QStringLiteral("Acme")}, {QStringLiteral("Anne")});
+    openOn({stored(QStringLiteral("KEY-B"), QStringLiteral("Boiler"))}, QStringLiteral("KEY-B"));
+    typeAndFinish(list(c.box), c);
+    if (c.finish == Finish::Tab) {
+        click("btnEditTask");
+    }
+
+    EXPECT_EQ(dialog->result(), QDialog::Accepted) << c.story;
+    const task* saved = find(QStringLiteral("KEY-B"));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(listText(*saved, c.box), c.typed) << c.story;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, EditTaskTypedList, ::testing::ValuesIn(typedListCases()),
+                         StoryName());
 
 struct ChangedUnderneathCase {
     const char* story;

@@ -3,6 +3,7 @@
 #include "ScriptedDialogPresenter.h"
 #include "common/ColorWell.h"
 #include "model/TaskColor.h"
+#include "model/task.h"
 #include "services/NotificationCenter.h"
 #include "services/Services.h"
 #include "services/SharePresenter.h"
@@ -130,6 +131,54 @@ inline void typeInto(QComboBox* box, const QString& text) {
     QTest::keyClicks(box->lineEdit(), text);
 }
 
+// A list's text typed by the user, and how its editing ends (Return presses the default button).
+struct TypedListCase {
+    const char* story;
+    const char* box;
+    QString typed;
+    Finish finish;
+};
+
+inline void PrintTo(const TypedListCase& c, std::ostream* os) {
+    *os << c.story;
+}
+
+// Texts that begin like an item, or match one but for case: none may become that item. The
+// directory holds "Acme" and "Anne".
+inline std::vector<TypedListCase> typedListCases() {
+    return {
+        {"client beginning like a known one, Tab", "client", QStringLiteral("Ac"), Finish::Tab},
+        {"client beginning like a known one, Return", "client", QStringLiteral("Ac"),
+         Finish::Return},
+        {"team member beginning like a known one, Tab", "teamMember", QStringLiteral("Ann"),
+         Finish::Tab},
+        {"client in lower case, Return", "client", QStringLiteral("acme"), Finish::Return},
+        {"status in lower case, Tab", "inTaskStatus", QStringLiteral("closed"), Finish::Tab},
+        {"status beginning like an item, Return", "inTaskStatus", QStringLiteral("In"),
+         Finish::Return},
+        {"priority beginning like an item, Tab", "inTaskPriority", QStringLiteral("Hi"),
+         Finish::Tab},
+    };
+}
+
+// Types into a list and ends its editing as the case says.
+inline void typeAndFinish(QComboBox* box, const TypedListCase& c) {
+    typeInto(box, c.typed);
+    QTest::keyClick(box->lineEdit(), c.finish == Finish::Return ? Qt::Key_Return : Qt::Key_Tab);
+    settle();
+}
+
+// The text a task holds for one of the dialogs' lists.
+inline QString listText(const task& t, const std::string& box) {
+    if (box == "client") {
+        return t.client;
+    }
+    if (box == "teamMember") {
+        return t.teamMember;
+    }
+    return box == "inTaskStatus" ? t.statusName : t.priorityName;
+}
+
 // The description's text colour as the user sees it.
 inline TaskColor textColorOf(const QPlainTextEdit* description) {
     const QColor c = description->palette().color(QPalette::Text);
@@ -141,11 +190,6 @@ inline void pickColor(ColorWell* well, const TaskColor& color) {
     well->setDialogProvider([color](const TaskColor&) { return std::optional<TaskColor>(color); });
     QTest::mouseClick(well, Qt::LeftButton);
     settle();
-}
-
-// A picker's value as the user sees it: seconds a typed date keeps from before are dropped.
-inline QDateTime toMinute(const QDateTime& d) {
-    return QDateTime(d.date(), QTime(d.time().hour(), d.time().minute()));
 }
 
 // A test name from a case's story: "due on the start's day" becomes DueOnTheStartsDay.

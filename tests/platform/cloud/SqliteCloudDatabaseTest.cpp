@@ -1,3 +1,4 @@
+#include "FileMode.h"
 #include "StoreAnswers.h"
 
 #include <QDir>
@@ -70,6 +71,21 @@ TEST_F(SqliteStore, FileIsPrivateFromTheStartAndUsesWal) {
         }
     }
     EXPECT_EQ(sqlText(path, "PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(SqliteStore, AFileMadeReadableByAnOlderVersionIsMadePrivateOnOpen) {
+    ::umask(022);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toLocal8Bit().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE old(x)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(fileMode(path), 0644);
+
+    SqliteCloudDatabase db(path);
+    EXPECT_EQ(statusNow(db).value, CloudAccountStatus::available);
+    EXPECT_EQ(fileMode(path), 0600);
 }
 
 TEST_F(SqliteStore, EveryValueKeepsItsKind) {

@@ -1,3 +1,4 @@
+#include "FileMode.h"
 #include "StoreFile.h"
 
 #include "platform/directory/SqliteObjectContainer.h"
@@ -75,6 +76,33 @@ TEST_F(ObjectStore, DefaultStoreIsTheFileModelInTheApplicationDataFolder) {
     ASSERT_FALSE(result.error);
     EXPECT_EQ(result.description.location, applicationDataFolder() + "/Model");
     EXPECT_TRUE(QFile::exists(applicationDataFolder() + "/Model"));
+}
+
+// The store holds names and phone numbers: only its owner may read it.
+TEST_F(ObjectStore, StoreFileAndItsJournalsArePrivateWhenMadeAndWhenFoundReadable) {
+    ::umask(022);
+    {
+        auto container = open();
+        seed(C, {rec("Ann", "+1 555 0100")});
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            EXPECT_EQ(test::fileMode(path() + suffix), 0600) << "new Model" << suffix;
+        }
+    }
+
+    // A store and journals left readable by an older version, still open elsewhere.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        ::chmod((path() + suffix).toLocal8Bit().constData(), 0644);
+    }
+    StoreFile other(path());
+    ASSERT_EQ(other.value(QStringLiteral("PRAGMA journal_mode")), "wal");
+    ASSERT_EQ(other.exec(QStringLiteral("INSERT INTO Clients(name) VALUES('Bob')")), SQLITE_OK);
+    ASSERT_EQ(test::fileMode(path() + "-wal"), 0644);
+
+    auto container = open();
+    EXPECT_EQ(container->viewContext().count(C), 2);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        EXPECT_EQ(test::fileMode(path() + suffix), 0600) << "old Model" << suffix;
+    }
 }
 
 TEST_F(ObjectStore, StoreThatCannotOpenIsReportedAndLeavesAnEmptyContextThatCannotSave) {

@@ -222,6 +222,33 @@ TEST_F(GatewaySecret, RefusedStoreReturnsFalseAndKeepsThePlainCopy) {
     EXPECT_EQ(output.find("new-secret-4410"), std::string::npos) << output;
 }
 
+// Clearing leaves nothing readable behind, even when the keyring cannot be reached: there is
+// nothing left to move into it.
+TEST_F(GatewaySecret, ClearingRemovesThePlainCopyEvenWhenTheStoreRefuses) {
+    SecretServiceCredentialStore refused(QStringLiteral("quenzo-no-such-collection"));
+    Services::setCredentials(&refused);
+    for (const QString& old : {QStringLiteral("plain-secret-7781"), QString()}) {
+        putPlainCopy(old);
+
+        EXPECT_FALSE(tskMgr().setTwilioSecret(QString())) << "the keyring entry may remain";
+
+        EXPECT_EQ(plainCopy(), "<none>");
+        EXPECT_EQ(tskMgr().getTwilioSecret(), "");
+    }
+}
+
+// An older version ran after the secret moved into the keyring and wrote a plain copy again.
+TEST_F(GatewaySecret, ReadingTheKeyringsSecretRemovesALeftoverPlainCopy) {
+    ASSERT_TRUE(tskMgr().setTwilioSecret(QStringLiteral("in-the-keyring")));
+    putPlainCopy(QStringLiteral("left-by-an-old-version"));
+
+    EXPECT_EQ(tskMgr().getTwilioSecret(), "in-the-keyring");
+
+    EXPECT_EQ(plainCopy(), "<none>");
+    ASSERT_EQ(probe.gatewayItems().size(), 1);
+    EXPECT_EQ(probe.secret(probe.gatewayItems()[0]), "in-the-keyring");
+}
+
 TEST_F(GatewaySecret, SecretNeverAppearsInDiagnostics) {
     putPlainCopy(QStringLiteral("migrating-secret-5531"));
 

@@ -1,0 +1,489 @@
+// The destroy data pane against what it destroys, all real: the documents folder of this test
+// process, the "Model" store, the settings with the keyring of the private test bus, the SQLite
+// cloud store, and the main window that rewrites the task file on "reload".
+#include "../../platform/directory/StoreFile.h"
+#include "PrivateBus.h"
+#include "QtPrinters.h"
+#include "ScriptedDialogPresenter.h"
+
+#include "directory/ViewControllerClientMgmt.h"
+#include "directory/ViewControllerTeamMgmt.h"
+#include "mainwindow/ViewController.h"
+#include "model/TaskManager.h"
+#include "panes/DestroyWindows.h"
+#include "panes/PaneFiles.h"
+#include "panes/ViewControllerDestroy.h"
+#include "platform/QSettingsPreferences.h"
+#include "platform/QtMainQueue.h"
+#include "platform/SecretServiceCredentialStore.h"
+#include "platform/cloud/SqliteCloudDatabase.h"
+#include "platform/directory/SqliteObjectContainer.h"
+#include "services/DocumentsFolder.h"
+#include "services/NotificationCenter.h"
+#include "services/Services.h"
+#include "taskfile/TaskFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quenzo;
+using quenzo::test::ScriptedDialogPresenter;
+using quenzo::test::StoreFile;
+
+namespace {
+
+const QString question = QStringLiteral(
+    "The following selected data will be destroyed and will not be able to be recovered. Are "
+    "you sure you want to delete ?");
+const QString success = QStringLiteral("All Selected Records Deleted Successfully!");
+const QStringList itemBoxes = {"deleteTasks",   "deleteNotes",       "deleteWhiteboard",
+                               "deleteClients", "deleteTeamMembers", "deleteSettings",
+                               "deleteICloud"};
+const QString allPieces =
+    QStringLiteral("\nTasks\nNotes\nWhiteboard\nClients\nTeamMembers\nSettings\niCloud");
+const QStringList destroyedNames = {"destroyedNotes", "destroyedWhiteboard", "destroyedClients",
+                                    "destroyedTeamMembers", "reload"};
+
+// A keyring that will not let go of its entries.
+class StubbornKeyring : public CredentialStore {
+public:
+    explicit StubbornKeyring(CredentialStore& real)
+        : real_(real) {}
+    Lookup read(const QString& account) const override { return real_.read(account); }
+    bool write(const QString& account, const QString& secret) override {
+        return real_.write(account, secret);
+    }
+    bool remove(const QString&) override { return false; }
+
+private:
+    CredentialStore& real_;
+};
+
+class DestroyData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::onPrivateTestBus());
+        ASSERT_TRUE(keyring.remove(TaskManager::defaultsKeys::keyTwo));
+        Services::setPreferences(&preferences);
+        Services::setCredentials(&keyring);
+        Services::setMainQueue(&mainQueue);
+        useCloud(dir.filePath("cloud.sqlite"));
+        NotificationCenter::defaultCenter().removeAllObservers();
+        for (const QString& name : destroyedNames) {
+            NotificationCenter::defaultCenter().addObserver(name, nullptr,
+                                                            [this, name] { log << name; });
+        }
+        dialogs.whileOpen = [this](const DialogRequest& r) {
+            log << (r.question.isEmpty() ? r.text : QStringLiteral("question"));
+        };
+    }
+    void TearDown() override {
+        window.reset();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            w->deleteLater();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mainQueue.shutdown();
+        cloud->shutdown();
+        Services::setCloudDatabase(nullptr);
+        Services::setMainQueue(nullptr);
+        Services::setCredentials(nullptr);
+        Services::setPreferences(nullptr);
+        keyring.remove(TaskManager::defaultsKeys::keyTwo);
+        NotificationCenter::defaultCenter().removeAllObservers();
+    }
+
+    void useCloud(const QString& path) {
+        if (cloud) {
+            cloud->shutdown();
+        }
+        cloud = std::make_unique<SqliteCloudDatabase>(path);
+        Services::setCloudDatabase(cloud.get());
+    }
+
+    // Every kind of data in place: two tasks in the file and the cloud, notes, a whiteboard,
+    // two rows of each directory entity and all nine settings. Then the main window, which
+    // reads the task file, and the destroy pane opened from its Windows menu.
+    void seedAll() {
+        TaskManager seeded;
+        for (const char* name : {"plan", "ship"}) {
+            seeded.addTask({}, QDateTime(QDate(2024, 5, 2), QTime(8, 0)), name, "desc", {},
+                           QDateTime(QDate(2024, 5, 9), QTime(18, 0)), 0, 0, "Open", "Low", false,
+                           8, 0, 17, 0, "Client", "Member");
+        }
+        ASSERT_TRUE(TaskFile().write(seeded));
+        std::optional<bool> pushed;
+        seeded.syncToCloudFromLocal([&](bool ok) { pushed = ok; });
+        QTRY_VERIFY(pushed.has_value());
+        ASSERT_TRUE(*pushed);
+        write(notesFilePath(), "my notes");
+        write(whiteboardFilePath(), "\x89PNG picture");
+        SqliteObjectContainer store;
+        store.loadPersistentStores();
+        for (DirectoryEntity entity : {DirectoryEntity::Clients, DirectoryEntity::TeamMembers}) {
+            for (const char* name : {"Ann", "Bob"}) {
+                store.viewContext().setName(entity, store.viewContext().insert(entity), name);
+            }
+        }
+        ASSERT_FALSE(store.viewContext().save());
+        TaskManager& m = tskMgr();
+        ASSERT_TRUE(m.setTwilioSecret("tok-secret"));
+        m.setTwilioSID("AC123");
+        m.setTwilioSendingPhoneNo("+4930111");
+        m.setNotification(true);
+        m.setMessageTitle("Title");
+        m.setTestOhoneNo("+4930222");
+        m.setOverwrite(true);
+        m.setMessageFooter("Footer");
+        m.setDelay(250);
+        openPane();
+        ASSERT_EQ(tskMgr().tasks.size(), 2);
+    }
+
+    void openPane() {
+        window = std::make_unique<ViewController>();
+        DestroyWindows::install(*window);
+        auto* entry = window->findChild<QAction*>("actionDestroyData");
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->text(), "Destroy Data");
+        entry->trigger();
+        pane = window->findChild<ViewControllerDestroy*>();
+        ASSERT_TRUE(pane);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
+    }
+
+    static void write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    }
+
+    QCheckBox* box(const QString& name) const { return pane->findChild<QCheckBox*>(name); }
+    QStringList boxesOn() const {
+        QStringList on;
+        for (const QString& name : itemBoxes) {
+            if (box(name)->isChecked()) {
+                on << name;
+            }
+        }
+        return on;
+    }
+
+    void tick(const QStringList& names) {
+        for (const QString& name : names) {
+            box(name)->click();
+        }
+    }
+    // Presses OK and waits until the run is over.
+    void pressOK() {
+        QTest::mouseClick(pane->okButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane->isRunning(), 10000);
+    }
+
+    int cloudRecords() const {
+        return StoreFile(cloudPath)
+            .value("SELECT count(*) FROM records WHERE type = 'Task'")
+            .toInt();
+    }
+
+    // The kinds that are gone, in the pane's order.
+    QStringList gone() const {
+        QStringList kinds;
+        const QFileInfo taskFile(TaskFile::defaultPath());
+        if (tskMgr().tasks.isEmpty() && (!taskFile.exists() || taskFile.size() == 0)) {
+            kinds << "Tasks";
+        }
+        if (!QFileInfo::exists(notesFilePath())) {
+            kinds << "Notes";
+        }
+        if (!QFileInfo::exists(whiteboardFilePath())) {
+            kinds << "Whiteboard";
+        }
+        StoreFile store(applicationDataFolder() + "/Model");
+        if (store.rows("Clients").isEmpty()) {
+            kinds << "Clients";
+        }
+        if (store.rows("TeamMembers").isEmpty()) {
+            kinds << "TeamMembers";
+        }
+        const TaskManager& m = tskMgr();
+        if (m.getTwilioSecret().isEmpty() && m.getTwilioSID().isEmpty() &&
+            m.getTwilioSendingPhoneNo().isEmpty() && !m.getNotification() &&
+            m.getMessageTitle().isEmpty() && m.getTestPhoneNo().isEmpty() && !m.getOverwrite() &&
+            m.getMessageFooter().isEmpty() && m.getDelay() == 1000) {
+            kinds << "Settings";
+        }
+        if (cloudRecords() == 0) {
+            kinds << "iCloud";
+        }
+        return kinds;
+    }
+
+    QTemporaryDir dir;
+    const QString cloudPath = dir.filePath("cloud.sqlite");
+    QSettingsPreferences preferences;
+    SecretServiceCredentialStore keyring;
+    QtMainQueue mainQueue;
+    std::unique_ptr<SqliteCloudDatabase> cloud;
+    ScriptedDialogPresenter dialogs;
+    std::unique_ptr<ViewController> window;
+    QPointer<ViewControllerDestroy> pane;
+    // Dialogs (the question as "question") and notifications, in the order they came.
+    QStringList log;
+};
+
+struct DestroyCase {
+    const char* label;
+    QStringList ticked;
+    QString answer;
+    QString list;
+    QStringList gone;
+    QStringList log;
+};
+
+void PrintTo(const DestroyCase& run, std::ostream* os) {
+    *os << run.label;
+}
+
+class DestroyRuns : public DestroyData, public ::testing::WithParamInterface<DestroyCase> {};
+
+} // namespace
+
+TEST_P(DestroyRuns, DestroyExactlyWhatWasChosen) {
+    const DestroyCase& run = GetParam();
+    seedAll();
+    tick(run.ticked);
+    dialogs.press(run.answer);
+    if (run.log.contains(success)) {
+        dialogs.press("OK");
+    }
+    pressOK();
+
+    EXPECT_EQ(gone(), run.gone);
+    EXPECT_EQ(log, run.log);
+    ASSERT_FALSE(dialogs.requests.isEmpty());
+    EXPECT_EQ(dialogs.requests[0].question, question);
+    EXPECT_EQ(dialogs.requests[0].text, run.list);
+    EXPECT_EQ(dialogs.requests[0].buttons, QStringList({"Yes", "No"}));
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(boxesOn().isEmpty());
+    EXPECT_TRUE(pane->okButton->isEnabled());
+    if (run.gone.contains("Tasks")) {
+        QFile file(TaskFile::defaultPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "\"reload\" writes the emptied list";
+        EXPECT_TRUE(file.readAll().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, DestroyRuns,
+    ::testing::Values(DestroyCase{"OnlyNotes",
+                                  {"deleteNotes"},
+                                  "Yes",
+                                  "\nNotes",
+                                  {"Notes"},
+                                  {"question", "destroyedNotes", success}},
+                      DestroyCase{"AnsweredNo", itemBoxes, "No", allPieces, {}, {"question"}},
+                      DestroyCase{"SettingsAlone",
+                                  {"deleteSettings"},
+                                  "Yes",
+                                  "\nSettings",
+                                  {"Settings"},
+                                  {"question", success}},
+                      DestroyCase{"AllSeven",
+                                  itemBoxes,
+                                  "Yes",
+                                  allPieces,
+                                  {"Tasks", "Notes", "Whiteboard", "Clients", "TeamMembers",
+                                   "Settings", "iCloud"},
+                                  {"question", "destroyedNotes", "destroyedWhiteboard",
+                                   "destroyedClients", "destroyedTeamMembers", success, "reload"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DestroyData, TheAllBoxTicksAndClearsTheItemsAndNothingChosenClosesTheWindow) {
+    seedAll();
+    tick({"deleteAll"});
+    EXPECT_EQ(boxesOn(), itemBoxes);
+    tick({"deleteAll"});
+    EXPECT_TRUE(boxesOn().isEmpty());
+    box("deleteAll")->setChecked(true); // on, with every item off
+
+    pressOK();
+
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_TRUE(dialogs.requests.isEmpty());
+    EXPECT_TRUE(gone().isEmpty());
+    EXPECT_TRUE(box("deleteAll")->isChecked());
+    EXPECT_TRUE(log.isEmpty());
+}
+
+// Already gone is destroyed: no task file, an empty cloud.
+TEST_F(DestroyData, TasksWithoutAFileAndAnEmptyCloudStillSucceed) {
+    seedAll();
+    ASSERT_TRUE(QFile::remove(TaskFile::defaultPath()));
+    std::optional<bool> emptied;
+    tskMgr().deleteAllTasksToCloud([&](bool ok) { emptied = ok; });
+    QTRY_VERIFY(emptied.value_or(false));
+    tick({"deleteTasks", "deleteICloud"});
+    dialogs.press("Yes").press("OK");
+
+    pressOK();
+
+    EXPECT_EQ(log, QStringList({"question", success, "reload"}));
+    EXPECT_TRUE(tskMgr().tasks.isEmpty());
+    EXPECT_EQ(QFileInfo(TaskFile::defaultPath()).size(), 0) << "written again, empty";
+}
+
+TEST_F(DestroyData, AFailedStepIsReportedAndTheNextStepGoesOn) {
+    seedAll();
+    ASSERT_TRUE(QFile::remove(notesFilePath()));
+    ASSERT_TRUE(QDir().mkpath(notesFilePath() + "/inside"));
+    tick({"deleteNotes", "deleteClients"});
+    dialogs.press("Yes").press("OK");
+
+    pressOK();
+
+    ASSERT_EQ(dialogs.requests.size(), 2);
+    const QString prefix = "Error Deleting Notes File:" + notesFilePath() + "\n";
+    EXPECT_TRUE(dialogs.requests[1].text.startsWith(prefix))
+        << dialogs.requests[1].text.toStdString();
+    EXPECT_GT(dialogs.requests[1].text.size(), prefix.size()) << "with the reason";
+    EXPECT_EQ(dialogs.requests[1].buttons, QStringList{"OK"});
+    EXPECT_EQ(log, QStringList({"question", dialogs.requests[1].text, "destroyedClients"}))
+        << "no success report; the notes panes are not told";
+    EXPECT_EQ(gone(), QStringList{"Clients"});
+    EXPECT_TRUE(boxesOn().isEmpty());
+}
+
+TEST_F(DestroyData, ARowDeleteTheStoreRefusesIsReported) {
+    seedAll();
+    StoreFile lock(applicationDataFolder() + "/Model");
+    ASSERT_EQ(lock.exec("BEGIN EXCLUSIVE"), 0);
+    tick({"deleteClients", "deleteSettings"});
+    dialogs.press("Yes").press("OK");
+
+    pressOK();
+    lock.exec("ROLLBACK");
+
+    ASSERT_EQ(dialogs.requests.size(), 2);
+    EXPECT_TRUE(dialogs.requests[1].text.startsWith("Error Deleting Clients Records\n"));
+    EXPECT_GT(dialogs.requests[1].text.size(), 31) << "with the reason";
+    EXPECT_EQ(log, QStringList({"question", dialogs.requests[1].text}))
+        << "no success report; the directory panes are not told";
+    EXPECT_EQ(gone(), QStringList{"Settings"});
+}
+
+// Two runs in one pane, each with one failing step.
+TEST_F(DestroyData, ASecretTheKeyringKeepsOrAFailingCloudMakesTheRunAFailure) {
+    seedAll();
+    StubbornKeyring stubborn(keyring);
+    Services::setCredentials(&stubborn);
+    tick({"deleteSettings", "deleteICloud"});
+    dialogs.press("Yes").press("OK");
+
+    pressOK();
+    Services::setCredentials(&keyring);
+
+    EXPECT_EQ(log, QStringList({"question", "Error Deleting Settings\nThe gateway secret could "
+                                            "not be removed from the keyring."}))
+        << "the cloud step goes on after it, and succeeds";
+    EXPECT_EQ(tskMgr().getTwilioSecret(), "tok-secret");
+    EXPECT_EQ(tskMgr().getTwilioSID(), "") << "the other settings are reset all the same";
+    EXPECT_EQ(tskMgr().getDelay(), 1000);
+    EXPECT_EQ(cloudRecords(), 0);
+
+    log.clear();
+    useCloud(dir.path()); // a folder: the store cannot open
+    tick({"deleteWhiteboard", "deleteICloud"});
+    dialogs.press("Yes");
+    pressOK();
+
+    EXPECT_EQ(log, QStringList({"question", "destroyedWhiteboard"})) << "no success report";
+    EXPECT_TRUE(boxesOn().isEmpty());
+    EXPECT_TRUE(pane->okButton->isEnabled());
+}
+
+TEST_F(DestroyData, ReportThenReloadThenBoxesOffOnlyOnceTheCloudHasAnswered) {
+    seedAll();
+    tick({"deleteTasks", "deleteICloud"});
+    QStringList boxesAtReload;
+    NotificationCenter::defaultCenter().addObserver("reload", nullptr,
+                                                    [&] { boxesAtReload = boxesOn(); });
+    dialogs.press("Yes").press("OK");
+
+    QTest::mouseClick(pane->okButton, Qt::LeftButton);
+    // The cloud has not answered yet: the window waits with its controls off.
+    EXPECT_EQ(log, QStringList{"question"});
+    EXPECT_TRUE(pane->isRunning());
+    EXPECT_FALSE(pane->okButton->isEnabled());
+    EXPECT_FALSE(box("deleteAll")->isEnabled());
+    EXPECT_FALSE(box("deleteTasks")->isEnabled());
+    EXPECT_TRUE(tskMgr().tasks.isEmpty()) << "emptied in memory before the cloud answers";
+
+    QTRY_VERIFY(!pane->isRunning());
+    EXPECT_EQ(log, QStringList({"question", success, "reload"}));
+    EXPECT_EQ(boxesAtReload, QStringList({"deleteTasks", "deleteICloud"}));
+    EXPECT_TRUE(boxesOn().isEmpty());
+    EXPECT_TRUE(pane->okButton->isEnabled());
+    EXPECT_EQ(gone(), QStringList({"Tasks", "iCloud"}));
+}
+
+TEST_F(DestroyData, AClosedPaneStillReportsAndReloads) {
+    seedAll();
+    tick({"deleteTasks", "deleteICloud"});
+    dialogs.press("Yes").press("OK");
+    QTest::mouseClick(pane->okButton, Qt::LeftButton);
+    pane->close();
+    delete pane.data();
+
+    QTRY_COMPARE(log, QStringList({"question", success, "reload"}));
+    EXPECT_EQ(gone(), QStringList({"Tasks", "iCloud"}));
+}
+
+TEST_F(DestroyData, OKWaitsWhileThePushRuns) {
+    seedAll();
+    auto* push = window->findChild<QAction*>("actionPush");
+    ASSERT_TRUE(push);
+    std::optional<bool> okDuringDialog;
+    dialogs.press("OK");
+    dialogs.whileOpen = [&](const DialogRequest&) { okDuringDialog = pane->okButton->isEnabled(); };
+
+    push->trigger();
+    EXPECT_FALSE(pane->okButton->isEnabled());
+    QTRY_VERIFY(okDuringDialog.has_value());
+    EXPECT_TRUE(*okDuringDialog) << "the push is over once its dialog shows";
+    ASSERT_EQ(dialogs.texts(), QStringList{"Sync to iCloud succesfully!"});
+    EXPECT_TRUE(pane->okButton->isEnabled());
+}
+
+TEST_F(DestroyData, OpenDirectoryPanesDoNotWriteDestroyedRowsBack) {
+    seedAll();
+    QPointer<QWidget> clients = ViewControllerClientMgmt::showPane(window.get());
+    QPointer<QWidget> team = ViewControllerTeamMgmt::showPane(window.get());
+    for (QWidget* open : {clients.data(), team.data()}) {
+        QTest::mouseClick(
+            open->findChild<QPushButton*>(open == clients ? "AddCient" : "AddTeamMember"),
+            Qt::LeftButton);
+        QTest::keyClicks(open->findChild<QLineEdit*>("nameField"), "typed, not saved");
+    }
+    tick({"deleteClients", "deleteTeamMembers"});
+    dialogs.press("Yes").press("OK");
+
+    pressOK();
+    clients->close();
+    team->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(gone(), QStringList({"Clients", "TeamMembers"}));
+    EXPECT_EQ(log, QStringList({"question", "destroyedClients", "destroyedTeamMembers", success}));
+}
