@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ManualMainQueue.h"
+#include "MemorySettings.h"
 #include "QtPrinters.h"
 #include "ScriptedDialogPresenter.h"
 #include "model/TaskManager.h"
-#include "services/MemoryPreferences.h"
 #include "services/ObjectStoreRecords.h"
 #include "services/Services.h"
 #include "sms/SendProgressSink.h"
@@ -66,6 +66,7 @@ struct SentMessage {
 // Stands in for sendSMS on the sender thread: records every message, answers true unless the
 // call's index (from 0) is listed as failing, and then leaves "Error reply <index>" as the last
 // error reply, as the gateway client does for an error reply. `during` runs inside each call.
+// With `forward` set it hands each message on and answers what that answers.
 class RecordingGateway {
 public:
     bool send(const QString& message, const QString& toNumber) {
@@ -78,6 +79,9 @@ public:
         called_.notify_all();
         if (during) {
             during(index);
+        }
+        if (forward) {
+            return forward(message, toNumber);
         }
         const bool fails = failing.count(index) > 0;
         if (fails && !silentFailures) {
@@ -106,6 +110,7 @@ public:
     // Failures that leave no reply text (a transport failure).
     bool silentFailures = false;
     std::function<void(int index)> during;
+    sms::SendGateway forward;
 
 private:
     mutable std::mutex mutex_;
@@ -157,14 +162,11 @@ public:
 class SendRunTest : public ::testing::Test {
 protected:
     SendRunTest() {
-        Services::setPreferences(&preferences);
         tskMgr().setNotification(true);
         tskMgr().setMessageTitle(QStringLiteral("Weekly plan"));
         tskMgr().setMessageFooter(QStringLiteral("Thank you"));
         runs.attach(sink);
     }
-    ~SendRunTest() override { Services::setPreferences(nullptr); }
-
     // Runs the main queue until the run has completed.
     void finish() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -181,7 +183,7 @@ protected:
                                 t.endHour, t.endMin, t.client, t.teamMember);
     }
 
-    MemoryPreferences preferences;
+    MemorySettings settings;
     ScriptedDialogPresenter dialogs;
     ManualMainQueue queue;
     RecordingGateway gateway;
