@@ -9,6 +9,7 @@
 #include "platform/QSettingsPreferences.h"
 #include "platform/QtMainQueue.h"
 #include "platform/SecretServiceCredentialStore.h"
+#include "platform/SingleInstance.h"
 #include "platform/cloud/SqliteCloudDatabase.h"
 #include "platform/sms/CurlHttpTransport.h"
 #include "platform/sms/CurlLibrary.h"
@@ -21,6 +22,7 @@
 #include "web/WebWindows.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char* argv[]) {
     // Before any thread starts, and outliving every transfer.
@@ -29,6 +31,20 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quenzo"));
     QApplication::setApplicationName(QStringLiteral("Quenzo"));
+
+    // One instance per user: a later start asks this one to show itself and exits.
+    quenzo::SingleInstance instance(quenzo::SingleInstance::defaultLockPath(),
+                                    quenzo::SingleInstance::defaultSocketPath());
+    const quenzo::SingleInstance::Role role = instance.start();
+    if (role == quenzo::SingleInstance::Role::HandedOver) {
+        return 0;
+    }
+    if (role == quenzo::SingleInstance::Role::Unanswered) {
+        QMessageBox::warning(nullptr, QStringLiteral("Quenzo"),
+                             QStringLiteral("Quenzo is already running but does not answer. "
+                                            "Close it before you start Quenzo again."));
+        return 1;
+    }
 
     quenzo::QSettingsPreferences preferences;
     quenzo::SecretServiceCredentialStore credentials;
@@ -64,6 +80,13 @@ int main(int argc, char* argv[]) {
         quenzo::WebWindows::install(window);
         quenzo::DestroyWindows::install(window);
         window.show();
+        QObject::connect(&instance, &quenzo::SingleInstance::activationRequested, &window,
+                         [&window] {
+                             window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+                             window.show();
+                             window.raise();
+                             window.activateWindow();
+                         });
         appDelegate.applicationDidFinishLaunching();
         rc = app.exec();
         // Before the windows and the services go; no message starts after this.

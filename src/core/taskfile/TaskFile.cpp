@@ -14,8 +14,23 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace quenzo {
+
+namespace {
+
+// Whether bytes hold only blanks and line breaks (after the file's byte-order mark when they
+// start the file).
+bool isBlank(QByteArrayView bytes, bool startOfFile) {
+    if (startOfFile && bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes = bytes.sliced(3);
+    }
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+} // namespace
 
 QString TaskFile::defaultPath() {
     QString folder = documentsFolder();
@@ -35,6 +50,7 @@ TaskFile::TaskFile(QString path)
 bool TaskFile::read(TaskManager& manager) {
     const bool dark = manager.inDarkMode();
     invertedColors = dark;
+    lastReadMadeKeys_ = false;
     TaskFileReader reader(path_);
     bool readable = true;
     switch (reader.open()) {
@@ -93,7 +109,17 @@ bool TaskFile::parse(TaskFileReader& reader, TaskManager& manager, bool dark) {
     QByteArrayView block;
     QStringView text;
     bool decodable = true;
+    bool firstBlock = true;
     while (reader.next(block)) {
+        if (!block.endsWith('^')) {
+            // The last block holds what follows the last "^": never decoded, and anything but
+            // blanks there is a record cut off.
+            if (!isBlank(block, firstBlock)) {
+                parser.skipUnfinished();
+            }
+            break;
+        }
+        firstBlock = false;
         decodable = decoder.decode(block, text);
         if (!decodable) {
             break;
@@ -119,6 +145,7 @@ bool TaskFile::parse(TaskFileReader& reader, TaskManager& manager, bool dark) {
     }
 
     const TaskFileParseResult& parsed = parser.result();
+    lastReadMadeKeys_ = parsed.newKeys > 0;
     diag(QStringLiteral("Task File Read: records %1 skipped %2")
              .arg(parsed.added)
              .arg(parsed.skipped()));
@@ -126,9 +153,11 @@ bool TaskFile::parse(TaskFileReader& reader, TaskManager& manager, bool dark) {
         keptPath_.reset();
         return true;
     }
-    diag(QStringLiteral("Task File Skipped: fewer than 12 fields %1 unreadable date %2")
+    diag(QStringLiteral(
+             "Task File Skipped: fewer than 12 fields %1 unreadable date %2 unfinished %3")
              .arg(parsed.tooFewFields)
-             .arg(parsed.unreadableDate));
+             .arg(parsed.unreadableDate)
+             .arg(parsed.unfinished));
     if (const std::optional<QString> kept = keepBeforeWrite()) {
         const QString count =
             parsed.skipped() == 1

@@ -40,6 +40,9 @@ public:
     // cannot be made, or when an unreadable file could not be kept first).
     bool write(const TaskManager& manager);
 
+    // Whether the last read gave any record a new key (it had none): only a write keeps it.
+    bool lastReadMadeKeys() const { return lastReadMadeKeys_; }
+
     bool heldColorsInverted() const { return invertedColors; }
     // For whoever inverts the held colours in memory without reading the file again.
     void setHeldColorsInverted(bool inverted) { invertedColors = inverted; }
@@ -59,6 +62,7 @@ private:
     QString path_;
     bool invertedColors = false;
     bool lastWriteFailed_ = false;
+    bool lastReadMadeKeys_ = false;
     bool failureReported_ = false;
     // Where an original that could not be wholly read is to be kept before the next write.
     std::optional<QString> keptPath_;

@@ -145,8 +145,12 @@ void TaskFileParser::parseRecord() {
     const qint64 endHour = time(16, manager_.defaultEndHour);
     const qint64 endMin = time(17, manager_.defaultEndMin);
 
-    manager_.addTask(layout.key ? fields_[12].toString() : QString(), *date, fields_[1].toString(),
-                     fields_[2].toString(), color, *due, IntegerText::parse(fields_[8]).value_or(0),
+    const QString key = layout.key ? fields_[12].toString() : QString();
+    if (key.isEmpty()) {
+        ++result_.newKeys;
+    }
+    manager_.addTask(key, *date, fields_[1].toString(), fields_[2].toString(), color, *due,
+                     IntegerText::parse(fields_[8]).value_or(0),
                      IntegerText::parse(fields_[9]).value_or(0), statusNames_.text(fields_[10]),
                      priorityNames_.text(fields_[11]), layout.hidden && fields_[13] == u"true",
                      startHour, startMin, endHour, endMin,

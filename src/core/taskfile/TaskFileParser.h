@@ -16,8 +16,12 @@ struct TaskFileParseResult {
     qsizetype added = 0;
     qsizetype tooFewFields = 0;
     qsizetype unreadableDate = 0;
+    // Text after the last "^": a record cut off before its end.
+    qsizetype unfinished = 0;
+    // Records added without a key, which were given a new one.
+    qsizetype newKeys = 0;
 
-    qsizetype skipped() const { return tooFewFields + unreadableDate; }
+    qsizetype skipped() const { return tooFewFields + unreadableDate + unfinished; }
 };
 
 // Turns the text of a task file into tasks, adding each record through manager.addTask in file
@@ -38,6 +42,9 @@ public:
     void parse(QStringView text);
 
     const TaskFileParseResult& result() const { return result_; }
+
+    // Counts the text after the last "^", which is not parsed, as a skipped record.
+    void skipUnfinished() { ++result_.unfinished; }
 
     // The whole text at once.
     static TaskFileParseResult splitStringFile(QStringView joinedStr, TaskManager& manager,

@@ -10,10 +10,14 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -251,6 +255,22 @@ void RecordBytes::appendRecord(const task& t, bool heldInverted) {
     used_ += out - start;
 }
 
+bool syncFolder(const QString& folder, QString* error) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        // A folder that cannot be opened for reading can still be written to; nothing to sync.
+        return true;
+    }
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!synced) {
+        *error = QStringLiteral("the folder \"%1\" could not be synced (%2)")
+                     .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    ::close(fd);
+    return synced;
+}
+
 } // namespace
 
 QByteArray TaskFileWriter::format(const QList<task>& tasks, bool heldInverted) {
@@ -305,6 +325,13 @@ bool TaskFileWriter::saveToFile(const QString& path, const QList<task>& tasks, b
         *error = temporary.errorString();
         return false;
     }
+    // On the disk before the rename makes it the file: else a power cut soon after could leave
+    // an empty file under the name.
+    // (A file system that cannot sync answers EINVAL: there is nothing more to do on it.)
+    if (::fdatasync(temporary.handle()) != 0 && errno != EINVAL) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     temporary.close();
     temporary.setPermissions(target.exists() ? target.permissions()
                                              : QFile::ReadOwner | QFile::WriteOwner |
@@ -319,6 +346,10 @@ bool TaskFileWriter::saveToFile(const QString& path, const QList<task>& tasks, b
         return false;
     }
     temporary.setAutoRemove(false);
+    // The rename itself lasts only once the folder is on the disk.
+    if (!syncFolder(folder, error)) {
+        return false;
+    }
     if (written) {
         *written = total;
     }

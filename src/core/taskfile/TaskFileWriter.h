@@ -18,8 +18,10 @@ public:
     static QByteArray format(const QList<task>& tasks, bool heldInverted);
 
     // Replaces the file whole: the records go to a temporary file in the same folder, which is
-    // flushed and renamed over the old file, so that a failure or a crash never leaves a cut-off
-    // file. The folder is made when missing. On failure `error` says why and the old file stays.
+    // synced to the disk and renamed over the old file, and the folder is synced after, so that
+    // neither a failure, a crash nor a power cut leaves a cut-off file. The folder is made when
+    // missing. On failure `error` says why and the old file stays (when only the folder could
+    // not be synced, the new file stands but may not survive a power cut).
     static bool saveToFile(const QString& path, const QList<task>& tasks, bool heldInverted,
                            QString* error, qint64* written = nullptr);
 };

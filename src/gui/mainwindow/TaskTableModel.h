@@ -48,6 +48,9 @@ public:
     // The text a cell of task t shows in the column; empty for a position beyond the last.
     QString cellText(const task& t, int column) const;
 
+    // The locale the dates are shown in.
+    const QLocale& locale() const { return locale_; }
+
     const task& taskAt(int row) const { return rows_.at(row); }
     // The first row showing the task with the key, -1 when none; `hint` is tried first.
     int rowOfKey(const QString& key, int hint = -1) const;

@@ -20,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QMap>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -46,6 +47,39 @@ void logProducts(const IAPManager::Result& result) {
         diag(QStringLiteral("Error loading Products: ") +
              localizedDescription(std::get<IAPManagerError>(result)));
     }
+}
+
+// A column that shows any short date of the locale whole: every month and weekday is tried,
+// each digit drawn as the widest of the locale's digits.
+int shortDateColumnWidth(const QLocale& locale, const QTableView& view) {
+    const QFontMetrics metrics = view.fontMetrics();
+    QChar widestDigit;
+    int digitWidth = -1;
+    for (int digit = 0; digit < 10; ++digit) {
+        const QString text = locale.toString(digit);
+        if (text.size() == 1 && metrics.horizontalAdvance(text) > digitWidth) {
+            widestDigit = text[0];
+            digitWidth = metrics.horizontalAdvance(text);
+        }
+    }
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        // Two-digit days, one of each weekday.
+        for (int day = 22; day <= 28; ++day) {
+            QString text = locale.toString(QDate(2026, month, day), QLocale::ShortFormat);
+            if (!widestDigit.isNull()) {
+                for (QChar& c : text) {
+                    if (c.isDigit()) {
+                        c = widestDigit;
+                    }
+                }
+            }
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+    }
+    // The margins the style leaves on either side of a cell's text, and the grid line.
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    return widest + 2 * margin + 1;
 }
 
 } // namespace
@@ -77,6 +111,10 @@ ViewController::ViewController(QWidget* parent, std::optional<QString> taskFileP
                                                      180, 80, 80, 80,  280};
     for (int column = 0; column < TaskTableModel::ColumnCount; ++column) {
         header->resizeSection(column, widths[column]);
+    }
+    const int dateWidth = shortDateColumnWidth(model_->locale(), *tblView);
+    for (const int column : {TaskTableModel::DateColumn, TaskTableModel::DueColumn}) {
+        header->resizeSection(column, std::max(dateWidth, header->sectionSizeHint(column)));
     }
     setHideLook(false);
 
@@ -140,6 +178,11 @@ void ViewController::viewDidLoad() {
     uiUtil().prepareSound();
 
     taskFile_.read(tskMgr());
+    // A key made for a record without one lasts only once written: a push, and the next start,
+    // must find the same keys.
+    if (taskFile_.lastReadMadeKeys()) {
+        saveToFile();
+    }
 
     viewSelection->setCurrentIndex(0);
     connect(viewSelection, &QComboBox::currentIndexChanged, this, &ViewController::ChangeView);
@@ -280,7 +323,9 @@ void ViewController::reloadTable() {
         highlightRow(newRow);
         tskMgr().setSelected(key);
     } else {
+        // As when the user clears the highlight: no command may act on a task not shown.
         tskMgr().selected = -1;
+        disableSelectionButtons();
     }
 }
 

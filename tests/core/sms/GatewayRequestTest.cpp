@@ -192,7 +192,9 @@ TEST_F(Gateway, ReadsItsSettingsInOrderAndTheDelayAfterTheReply) {
         tskMgr().setOverwrite(overwrite);
         const qsizetype before = prefs.reads().size();
         sendSMS("x", "+4930123");
-        QStringList expected{"twilioSID", "twillioSendingPhoneNo", "twillioOverwrite"};
+        // The secret's read looks for a plain copy an older version may have left.
+        QStringList expected{"twilioSID", "twillioSecret", "twillioSendingPhoneNo",
+                             "twillioOverwrite"};
         if (overwrite) {
             expected << "twillioTestPhoneNo";
         }

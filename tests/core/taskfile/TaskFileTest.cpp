@@ -324,9 +324,8 @@ TEST_F(TaskFileTest, TheDefaultFileLivesInTheDocumentsFolder) {
 }
 
 TEST_F(TaskFileTest, AnUndecodableFileIsKeptBesideBeforeTheFirstWrite) {
-    const QByteArray cutOff = fixtureBytes(QStringLiteral("mixed-layouts.txt")).chopped(1) + "\xc3";
-    for (const QByteArray& original : {fixtureBytes(QStringLiteral("undecodable.txt")), cutOff}) {
-        dialogs.requests.clear();
+    {
+        const QByteArray original = fixtureBytes(QStringLiteral("undecodable.txt"));
         writeBytes(path, original);
         TaskManager manager;
         TaskFile file(path);
@@ -351,6 +350,57 @@ TEST_F(TaskFileTest, AnUndecodableFileIsKeptBesideBeforeTheFirstWrite) {
         EXPECT_EQ(fileBytes(dir.filePath(kept[0])), original);
         EXPECT_EQ(fileBytes(path).count('^'), 2);
         QFile::remove(dir.filePath(kept[0]));
+    }
+}
+
+TEST_F(TaskFileTest, WhatFollowsTheLastRecordIsOneSkippedRecord) {
+    // The fixture ends with a line break after its last "^".
+    const QByteArray records = fixtureBytes(QStringLiteral("mixed-layouts.txt")).trimmed();
+    const QByteArray lastCutOff = records.chopped(1);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int tasks;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"cut off inside a character", lastCutOff + "\xc3", 5, true},
+        {"cut off after a whole character", lastCutOff, 5, true},
+        {"bad bytes after the last record", records + "\xff\xfe", 6, true},
+        {"text without any record", "03/15/24|Half a record \xc3\xa9", 0, true},
+        {"a byte-order mark and a cut-off text",
+         "\xEF\xBB\xBF"
+         "03/15/24|\xe2\x82",
+         0, true},
+        {"a line break after the last record", records + "\r\n", 6, false},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& kept : keptCopies(path)) {
+            QFile::remove(dir.filePath(kept));
+        }
+        dialogs.requests.clear();
+        writeBytes(path, c.bytes);
+        TaskManager manager;
+        TaskFile file(path);
+
+        EXPECT_TRUE(file.read(manager));
+        EXPECT_EQ(manager.tasks.size(), c.tasks);
+        if (!c.skipped) {
+            EXPECT_TRUE(dialogs.requests.isEmpty());
+            ASSERT_TRUE(file.write(manager));
+            EXPECT_TRUE(keptCopies(path).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(dialogs.requests.size(), 1);
+        EXPECT_TRUE(dialogs.requests[0].text.startsWith(QStringLiteral("1 record ")))
+            << dialogs.requests[0].text.toStdString();
+        ASSERT_TRUE(file.write(manager));
+        const QStringList kept = keptCopies(path);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(fileBytes(dir.filePath(kept[0])), c.bytes);
+        EXPECT_EQ(fileBytes(path).count('^'), c.tasks);
     }
 }
 
@@ -499,5 +549,6 @@ TEST_F(TaskFileTest, AFileOfSeparatorsOnlyGivesNoTasks) {
 
     EXPECT_TRUE(manager.tasks.isEmpty());
     ASSERT_EQ(dialogs.requests.size(), 1);
-    EXPECT_TRUE(dialogs.requests[0].text.startsWith(QStringLiteral("200000 records ")));
+    // The separators after the last "^" count as one record cut off.
+    EXPECT_TRUE(dialogs.requests[0].text.startsWith(QStringLiteral("200001 records ")));
 }

@@ -73,7 +73,7 @@ TEST_F(CommandsTest, ClosingAClosedTaskOnlySaysSo) {
     click("closeButton");
     EXPECT_EQ(dialogs.texts(), QStringList({"Task already closed"}));
     EXPECT_EQ(soundPlays, 0);
-    EXPECT_EQ(taskFileBytes(), fixture("mixed-layouts.txt"));
+    EXPECT_EQ(taskFileBytes(), startedFile);
     EXPECT_EQ(selectionButtons(), allEnabled());
 }
 
@@ -176,7 +176,7 @@ TEST_F(CommandsTest, MovesOutsideTheGlobalAllViewAreRefused) {
     click("downerButton");
     EXPECT_EQ(dialogs.texts(), QStringList({"Change to Global-All View to order Tasks.",
                                             "Change to the Global-All View to order Tasks."}));
-    EXPECT_EQ(taskFileBytes(), fixture("mixed-layouts.txt"));
+    EXPECT_EQ(taskFileBytes(), startedFile);
 }
 
 TEST_F(CommandsTest, MovesDuringASearchFollowTheTaskByKey) {
@@ -221,7 +221,7 @@ TEST_F(CommandsTest, DeleteAnsweredNoKeepsTheTaskButStillRefreshes) {
     EXPECT_EQ(rowOf("Quarterly report"), 2);
     EXPECT_EQ(selectionButtons(), allDisabled());
     EXPECT_EQ(taskFileRecords(), 6);
-    EXPECT_NE(taskFileBytes(), fixture("mixed-layouts.txt"));
+    EXPECT_NE(taskFileBytes(), startedFile);
 }
 
 TEST_F(CommandsTest, DeleteAnsweredYesRemovesTheTask) {
@@ -244,7 +244,7 @@ TEST_F(CommandsTest, DeleteWithoutASelectionAsksNothing) {
     window->findChild<QAction*>("actionDeleteTask")->setEnabled(true);
     window->findChild<QAction*>("actionDeleteTask")->trigger();
     EXPECT_TRUE(dialogs.requests.empty());
-    EXPECT_EQ(taskFileBytes(), fixture("mixed-layouts.txt"));
+    EXPECT_EQ(taskFileBytes(), startedFile);
 }
 
 TEST_F(CommandsTest, DeleteAfterEndingASearchLeavesTheTaskOut) {
@@ -272,7 +272,7 @@ TEST_F(CommandsTest, ShareActsWhenTheButtonGoesDown) {
     QTest::qWait(20);
     EXPECT_EQ(sharing.shares.size(), 1u);
     // Sharing changes nothing.
-    EXPECT_EQ(taskFileBytes(), fixture("mixed-layouts.txt"));
+    EXPECT_EQ(taskFileBytes(), startedFile);
     EXPECT_EQ(selectionButtons(), allEnabled());
 }
 

@@ -119,9 +119,12 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return *window;
     }
+    // The fixture's records without a key get one at start, which rewrites the file once:
+    // startedFile holds it as the start left it.
     void startWithFixture() {
         writeTaskFile(fixture(QStringLiteral("mixed-layouts.txt")));
         start();
+        startedFile = taskFileBytes();
     }
 
     QTableView* table() const { return window->tblView; }
@@ -188,6 +191,7 @@ protected:
     RecordingSharePresenter sharing;
     int soundPlays = 0;
     std::unique_ptr<ViewController> window;
+    QByteArray startedFile;
 };
 
 } // namespace quenzo::test

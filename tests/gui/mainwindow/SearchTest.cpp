@@ -113,7 +113,7 @@ TEST_F(SearchTest, EveryKeystrokeNarrowsAndWidensOverTheFullList) {
     chooseView(6);
     EXPECT_EQ(names().size(), 6);
     // Searching writes nothing.
-    EXPECT_EQ(taskFileBytes(), fixture("mixed-layouts.txt"));
+    EXPECT_EQ(taskFileBytes(), startedFile);
 }
 
 TEST_F(SearchTest, TasksAddedDuringASearchShowWhenTheyMatch) {
@@ -137,6 +137,26 @@ TEST_F(SearchTest, TasksAddedDuringASearchShowWhenTheyMatch) {
     window->searchField->clear();
     EXPECT_EQ(names().size(), 7);
     EXPECT_TRUE(names().contains("Buy stamps"));
+}
+
+TEST_F(SearchTest, ASearchThatDropsTheHighlightedTaskDisablesItsButtons) {
+    startWithFixture();
+    clickTask("Water plants");
+    EXPECT_EQ(selectionButtons(), allEnabled());
+
+    // A search that keeps the task keeps its highlight and its buttons.
+    typeSearch("wat");
+    EXPECT_EQ(highlightedRow(), rowOf("Water plants"));
+    EXPECT_EQ(selectionButtons(), allEnabled());
+
+    typeSearch("x");
+    EXPECT_EQ(highlightedRow(), -1);
+    EXPECT_EQ(tskMgr().getSelectedTaskIndex(), -1);
+    EXPECT_EQ(selectionButtons(), allDisabled());
+    // Widening brings the task back, but not its highlight.
+    window->searchField->clear();
+    EXPECT_EQ(highlightedRow(), -1);
+    EXPECT_EQ(selectionButtons(), allDisabled());
 }
 
 TEST_F(SearchTest, AnEditThatNoLongerMatchesLeavesTheHits) {

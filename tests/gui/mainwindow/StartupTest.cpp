@@ -26,8 +26,6 @@ TEST_F(StartupTest, LoadsTheMixedLayoutsInStartDateOrderWithoutShowingASortIndic
     EXPECT_TRUE(button("downerButton")->isEnabled());
     EXPECT_TRUE(window->statusMessageLabel->text().isEmpty());
     EXPECT_TRUE(dialogs.requests.empty());
-    // Reading writes nothing.
-    EXPECT_EQ(taskFileBytes(), fixture("mixed-layouts.txt"));
     // The search backup holds the loaded list.
     EXPECT_EQ(tskMgr().backupTasks.size(), 6);
 }
@@ -79,6 +77,36 @@ TEST_F(StartupTest, CellsShowTheTextsOfEachLayout) {
     }
 }
 
+TEST_F(StartupTest, KeysMadeAtStartAreWrittenOnceSoTheNextStartFindsThem) {
+    startWithFixture();
+    QStringList keys = column(TaskTableModel::KeyColumn);
+    keys.sort();
+    // Rewritten once, in the file's own order, every record with the key it got.
+    const QByteArray file = taskFileBytes();
+    EXPECT_EQ(file.count('^'), 6);
+    EXPECT_EQ(file.count('|'), 6 * 19);
+    EXPECT_TRUE(file.startsWith("03/15/24|Quarterly report|")) << file.toStdString();
+    for (const QString& key : std::as_const(keys)) {
+        EXPECT_TRUE(file.contains('|' + key.toUtf8() + '|')) << key.toStdString();
+    }
+
+    // The next start finds the same keys and, as none is new, writes nothing.
+    window.reset();
+    tskMgr().tasks.clear();
+    tskMgr().backupTasks.clear();
+    const QDateTime longAgo(QDate(2020, 1, 1), QTime(12, 0));
+    {
+        QFile written(taskFilePath());
+        ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(written.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    start();
+    QStringList again = column(TaskTableModel::KeyColumn);
+    again.sort();
+    EXPECT_EQ(again, keys);
+    EXPECT_EQ(QFileInfo(taskFilePath()).lastModified(), longAgo);
+}
+
 TEST_F(StartupTest, FirstStartWithoutATaskFileShowsAnEmptyTable) {
     start();
     EXPECT_EQ(model()->rowCount(), 0);
@@ -95,6 +123,33 @@ TEST_F(StartupTest, WindowKeepsItsMinimumSizeAndLargeRows) {
     EXPECT_GE(window->width(), 1040);
     EXPECT_GE(window->height(), 430);
     EXPECT_GE(table()->verticalHeader()->defaultSectionSize(), 32);
+}
+
+TEST_F(StartupTest, DateColumnsShowTheLocalesLongestShortDatesWhole) {
+    const QLocale before;
+    // Month names, long numeric forms and digits of another script.
+    for (const QLocale& locale : {QLocale::c(), QLocale(QStringLiteral("hu_HU")),
+                                  QLocale(QStringLiteral("as_IN")), before}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        window.reset();
+        tskMgr().tasks.clear();
+        for (int month = 1; month <= 12; ++month) {
+            const QDateTime day(QDate(2026, month, 28), QTime(9, 0));
+            tskMgr().addTask({}, day, QStringLiteral("Task %1").arg(month), "", TaskColor{}, day, 0,
+                             0, "Open", "Low", false, 9, 0, 10, 0, "", "");
+        }
+        start();
+        ASSERT_EQ(model()->rowCount(), 12);
+        for (const int column : {TaskTableModel::DateColumn, TaskTableModel::DueColumn}) {
+            for (int row = 0; row < 12; ++row) {
+                const QModelIndex cell = model()->index(row, column);
+                EXPECT_LE(table()->sizeHintForIndex(cell).width(), table()->columnWidth(column))
+                    << cell.data().toString().toStdString();
+            }
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(StartupTest, RowsTakeTheTaskColourWithReadableTextAndOnlyVerticalGridLines) {
@@ -158,7 +213,7 @@ TEST_F(StartupTest, EachViewListsItsTasks) {
     }
     EXPECT_EQ(window->viewSelection->itemText(6), "Global-All");
     // A view change writes nothing.
-    EXPECT_EQ(taskFileBytes(), fixture("mixed-layouts.txt"));
+    EXPECT_EQ(taskFileBytes(), startedFile);
 }
 
 TEST_F(StartupTest, DueTodayListsATaskAddedForToday) {
@@ -193,7 +248,7 @@ TEST_F(StartupTest, HeadingClicksSortAscendingThenDescendingAndWriteNothing) {
     EXPECT_EQ(names(), QStringList({"Water plants", "Quarterly report", "Plan holidays",
                                     "Order toner", "Call supplier"}));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    EXPECT_EQ(taskFileBytes(), fixture("mixed-layouts.txt"));
+    EXPECT_EQ(taskFileBytes(), startedFile);
 
     // The order reaches the file with the next write.
     NotificationCenter::defaultCenter().post(Notification::reload);
