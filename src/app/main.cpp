@@ -16,6 +16,9 @@
 #include "platform/sms/CurlLibrary.h"
 #include "services/DocumentsFolder.h"
 #include "services/Services.h"
+#include "sms/SendRunController.h"
+#include "sms/SendSMS.h"
+#include "sms/SendingWindows.h"
 #include "sms/SettingsWindow.h"
 #include "web/WebWindows.h"
 
@@ -66,12 +69,15 @@ int main(int argc, char* argv[]) {
     quenzo::AppDelegate appDelegate;
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [&appDelegate] { appDelegate.applicationWillTerminate(); });
+    // Outlives every window: a send run goes on when its pane closes.
+    quenzo::sms::SendRunController sendRuns(quenzo::sms::sendSMS);
     int rc = 0;
     {
         quenzo::ViewController window;
         quenzo::EditorWindows::install(window);
         quenzo::DirectoryWindows::install(window);
         quenzo::SettingsWindow::install(window);
+        quenzo::SendingWindows::install(window, sendRuns);
         quenzo::PaneWindows::install(window);
         quenzo::WebWindows::install(window);
         quenzo::DestroyWindows::install(window);
@@ -85,6 +91,8 @@ int main(int argc, char* argv[]) {
                          });
         appDelegate.applicationDidFinishLaunching();
         rc = app.exec();
+        // Before the windows and the services go; no message starts after this.
+        sendRuns.stopAndJoin();
     }
 
     // Nothing may run or sound once the application object is gone.

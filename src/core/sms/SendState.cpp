@@ -42,6 +42,11 @@ void SendState::setSuccess(bool value) {
     success_ = value;
 }
 
+void SendState::recordResult(bool result) {
+    std::lock_guard lock(mutex_);
+    success_ = success_ && result;
+}
+
 QString SendState::lastResponse() const {
     std::lock_guard lock(mutex_);
     return lastResponse_;

@@ -21,6 +21,8 @@ public:
 
     bool success() const;
     void setSuccess(bool value);
+    // Keeps success true only while every send of the run has succeeded.
+    void recordResult(bool result);
 
     QString lastResponse() const;
     void setLastResponse(const QString& text);

@@ -1,3 +1,4 @@
+#include "../../platform/directory/DirectorySeed.h"
 #include "../../platform/directory/StoreFile.h"
 #include "ScriptedDialogPresenter.h"
 
@@ -20,6 +21,7 @@
 
 using namespace quenzo;
 using quenzo::test::ScriptedDialogPresenter;
+using quenzo::test::seed;
 using quenzo::test::StoreFile;
 
 namespace {
@@ -65,18 +67,6 @@ void PrintTo(const PaneKind& kind, std::ostream* os) {
 
 QString storePath() {
     return applicationDataFolder() + QStringLiteral("/Model");
-}
-
-void seed(DirectoryEntity entity, const std::vector<DirectoryRecord>& records) {
-    SqliteObjectContainer container;
-    container.loadPersistentStores();
-    ObjectContext& ctx = container.viewContext();
-    for (const DirectoryRecord& r : records) {
-        const int row = ctx.insert(entity);
-        ctx.setName(entity, row, r.name);
-        ctx.setPhoneNo(entity, row, r.phoneNo);
-    }
-    ASSERT_FALSE(ctx.save());
 }
 
 // Lets closed panes (deleted on close) go away.
