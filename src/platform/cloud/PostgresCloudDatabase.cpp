@@ -1,19 +1,15 @@
 #include "platform/cloud/PostgresCloudDatabase.h"
 
+#include "platform/cloud/PostgresFields.h"
 #include "platform/cloud/PostgresTarget.h"
 #include "services/Diagnostics.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <libpq-fe.h>
-#include <limits>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -168,140 +164,34 @@ std::vector<std::pair<std::string, QByteArray>> statements() {
     return all;
 }
 
-// A field is kept as a one-member object that names its kind: {"text": "..."}, {"date": ms
-// since the epoch, or null}, {"integer": n}, {"double": "shortest exact text"}. Doubles are
-// text, so that every one (infinities too) comes back bit for bit.
-void appendString(QByteArray& out, const QString& text) {
-    out += '"';
-    for (const char c : text.toUtf8()) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
-void appendValue(QByteArray& out, const CloudValue& value) {
-    if (const auto* text = std::get_if<QString>(&value)) {
-        out += "{\"text\":";
-        appendString(out, *text);
-    } else if (const auto* date = std::get_if<QDateTime>(&value)) {
-        out += "{\"date\":";
-        out += date->isValid() ? QByteArray::number(date->toMSecsSinceEpoch()) : "null";
-    } else if (const auto* integer = std::get_if<qint64>(&value)) {
-        out += "{\"integer\":";
-        out += QByteArray::number(*integer);
-    } else {
-        out += "{\"double\":\"";
-        out += QByteArray::number(std::get<double>(value), 'g', QLocale::FloatingPointShortest);
-        out += '"';
-    }
-    out += '}';
-}
-
-QByteArray encodeValue(const CloudValue& value) {
-    QByteArray out;
-    appendValue(out, value);
-    return out;
-}
-
-QByteArray encodeFields(const CloudRecord& record) {
-    QByteArray out = "{";
-    for (const auto& [name, value] : record.fields()) {
-        if (out.size() > 1) {
-            out += ',';
-        }
-        appendString(out, name);
-        out += ':';
-        appendValue(out, value);
-    }
-    out += '}';
-    return out;
-}
-
-double readDouble(const QString& text) {
-    if (text == QLatin1StringView("inf")) {
-        return std::numeric_limits<double>::infinity();
-    }
-    if (text == QLatin1StringView("-inf")) {
-        return -std::numeric_limits<double>::infinity();
-    }
-    if (text == QLatin1StringView("nan")) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    return text.toDouble();
-}
-
-// Adds the fields to `record`; a field of an unknown form is left out.
-void decodeFields(const char* data, int size, CloudRecord& record) {
-    const QJsonObject fields =
-        QJsonDocument::fromJson(QByteArray::fromRawData(data, size)).object();
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        const QJsonObject held = it.value().toObject();
-        if (held.size() != 1) {
-            continue;
-        }
-        const QString kind = held.begin().key();
-        const QJsonValue value = held.begin().value();
-        if (kind == QLatin1StringView("text") && value.isString()) {
-            record.setValue(it.key(), value.toString());
-        } else if (kind == QLatin1StringView("date")) {
-            record.setValue(it.key(), value.isNull()
-                                          ? QDateTime()
-                                          : QDateTime::fromMSecsSinceEpoch(value.toInteger()));
-        } else if (kind == QLatin1StringView("integer")) {
-            record.setValue(it.key(), value.toInteger());
-        } else if (kind == QLatin1StringView("double") && value.isString()) {
-            record.setValue(it.key(), readDouble(value.toString()));
-        }
-    }
-}
-
-// Owns one result of libpq.
+// One result of libpq, shared by the requests that use it.
 class Result {
 public:
     Result() = default;
     explicit Result(PGresult* result)
-        : result_(result) {}
-    Result(Result&& other) noexcept
-        : result_(std::exchange(other.result_, nullptr)) {}
-    Result& operator=(Result&& other) noexcept {
-        if (this != &other) {
-            PQclear(result_);
-            result_ = std::exchange(other.result_, nullptr);
-        }
-        return *this;
-    }
-    Result(const Result&) = delete;
-    Result& operator=(const Result&) = delete;
-    ~Result() { PQclear(result_); }
+        : result_(result, PQclear) {}
 
     explicit operator bool() const { return result_ != nullptr; }
-    ExecStatusType status() const { return result_ ? PQresultStatus(result_) : PGRES_FATAL_ERROR; }
+    ExecStatusType status() const {
+        return result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
+    }
     bool ok() const { return status() == PGRES_COMMAND_OK || status() == PGRES_TUPLES_OK; }
-    int rows() const { return result_ ? PQntuples(result_) : 0; }
-    const char* value(int row, int column) const { return PQgetvalue(result_, row, column); }
-    int length(int row, int column) const { return PQgetlength(result_, row, column); }
+    int rows() const { return result_ ? PQntuples(result_.get()) : 0; }
+    const char* value(int row, int column) const { return PQgetvalue(result_.get(), row, column); }
+    int length(int row, int column) const { return PQgetlength(result_.get(), row, column); }
     QByteArray sqlState() const {
-        return result_ ? QByteArray(PQresultErrorField(result_, PG_DIAG_SQLSTATE)) : QByteArray();
+        return result_ ? QByteArray(PQresultErrorField(result_.get(), PG_DIAG_SQLSTATE))
+                       : QByteArray();
     }
     // The main line of the server's message only: its details may quote values.
     QString message() const {
         const char* primary =
-            result_ ? PQresultErrorField(result_, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+            result_ ? PQresultErrorField(result_.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
         return primary ? QString::fromUtf8(primary) : QStringLiteral("no answer from the server");
     }
 
 private:
-    PGresult* result_ = nullptr;
+    std::shared_ptr<PGresult> result_;
 };
 
 // One prepared statement to run and its parameters, all in text form.
@@ -324,6 +214,8 @@ struct Request {
     std::vector<Step> steps;
     std::function<void(std::vector<Result>&)> onResults;
     std::function<void(const Failure&)> onFailure;
+    // An account status: one check of the rights answers all those of a batch.
+    bool rightsCheck = false;
 };
 
 // Requests that wait together go in one transaction: a push is not one round trip per task.
@@ -608,6 +500,20 @@ void PostgresCloudDatabase::Store::run() {
                 jobs.pop_front();
             }
         }
+        // A push asks for the account status once per task: one check answers them all.
+        std::optional<size_t> firstCheck;
+        std::vector<size_t> folded;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (!batch[i].rightsCheck) {
+                continue;
+            }
+            if (firstCheck) {
+                batch[i].steps.clear();
+                folded.push_back(i);
+            } else {
+                firstCheck = i;
+            }
+        }
         const bool needsServer = std::any_of(batch.begin(), batch.end(),
                                              [](const Request& r) { return !r.steps.empty(); });
         std::optional<Failure> failure = needsServer ? connect() : std::nullopt;
@@ -626,14 +532,23 @@ void PostgresCloudDatabase::Store::run() {
                 failure = Failure{error};
             }
         }
+        // Whether a request ran: it needed nothing, or every one of its steps has its result.
+        std::vector<char> ran(batch.size());
         for (size_t i = 0; i < batch.size(); ++i) {
-            Request& request = batch[i];
-            const bool done = std::all_of(results[i].begin(), results[i].end(),
-                                          [](const Result& r) { return bool(r); });
-            if (request.steps.empty() || (done && results[i].size() == request.steps.size())) {
-                request.onResults(results[i]);
+            ran[i] =
+                batch[i].steps.empty() || (results[i].size() == batch[i].steps.size() &&
+                                           std::all_of(results[i].begin(), results[i].end(),
+                                                       [](const Result& r) { return bool(r); }));
+        }
+        for (const size_t i : folded) {
+            results[i] = results[*firstCheck];
+            ran[i] = ran[*firstCheck];
+        }
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (ran[i]) {
+                batch[i].onResults(results[i]);
             } else {
-                request.onFailure(*failure);
+                batch[i].onFailure(*failure);
             }
         }
     }
@@ -721,7 +636,8 @@ void PostgresCloudDatabase::accountStatus(StatusHandler handler) {
             } else {
                 handler(failure.status, std::nullopt);
             }
-        }});
+        },
+        true});
 }
 
 void PostgresCloudDatabase::saveRecord(CloudDatabaseScope scope, CloudRecord record,
@@ -729,7 +645,7 @@ void PostgresCloudDatabase::saveRecord(CloudDatabaseScope scope, CloudRecord rec
     const CloudRecordID& id = record.recordID();
     std::vector<Step> steps{Step{statementName("save", scope),
                                  {id.zoneID.zoneName.toUtf8(), id.recordName.toUtf8(),
-                                  record.recordType().toUtf8(), encodeFields(record)}}};
+                                  record.recordType().toUtf8(), PostgresFields::encode(record)}}};
     if (!sendable(steps)) {
         store_->post(refusedRequest(
             handler,
@@ -769,7 +685,7 @@ void PostgresCloudDatabase::performQuery(CloudDatabaseScope scope, CloudQuery qu
             select.statement = statementName("byfield", scope);
             select.params.push_back(predicate.field.toUtf8());
         }
-        select.params.push_back(encodeValue(predicate.value));
+        select.params.push_back(PostgresFields::encodeValue(predicate.value));
     }
     steps.push_back(std::move(select));
     if (!sendable(steps)) {
@@ -798,7 +714,7 @@ void PostgresCloudDatabase::performQuery(CloudDatabaseScope scope, CloudQuery qu
                 CloudRecord record(
                     type,
                     CloudRecordID{QString::fromUtf8(rows.value(row, 0), rows.length(row, 0)), in});
-                decodeFields(rows.value(row, 1), rows.length(row, 1), record);
+                PostgresFields::decode(rows.value(row, 1), rows.length(row, 1), record);
                 records.append(std::move(record));
             }
             handler(std::move(records), std::nullopt);

@@ -177,7 +177,8 @@ TEST_F(PostgresStore, ALostConnectionFailsItsRequestAndTheNextOneConnectsAgain) 
     // Ended from the server's side, as an administrator or a restart would.
     ASSERT_FALSE(database->execute(server->user,
                                    "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                   "WHERE usename = current_user AND pid <> pg_backend_pid()"));
+                                   "WHERE usename = current_user AND datname = current_database() "
+                                   "AND pid <> pg_backend_pid()"));
     // The signal is taken in at once, but not before this returns.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto lost = queryNow(*alice, everyTask());
