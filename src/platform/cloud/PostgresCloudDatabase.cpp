@@ -24,6 +24,8 @@ namespace {
 // Made on first use, in one transaction under a lock, so that roles starting together do not
 // race. A role's own schema must belong to it: a schema or table of that name made by another
 // role would let that role read along, so the role is then refused as lacking the rights.
+// The key is a column of its own and pages keep room, so that a push that overwrites a record
+// leaves its indexes alone.
 const char* const setupSql = R"sql(
 BEGIN;
 SELECT pg_advisory_xact_lock(7301993001);
@@ -52,8 +54,9 @@ BEGIN
             name text NOT NULL,
             type text NOT NULL,
             fields jsonb NOT NULL,
-            UNIQUE (zone, name));
-        CREATE INDEX shared_records_key ON quenzo_public.shared_records(type, zone, (fields -> 'key'));
+            key jsonb GENERATED ALWAYS AS (fields -> 'key') STORED,
+            UNIQUE (zone, name)) WITH (fillfactor = 50);
+        CREATE INDEX shared_records_key ON quenzo_public.shared_records(type, zone, key);
         ALTER TABLE quenzo_public.shared_zones ENABLE ROW LEVEL SECURITY;
         ALTER TABLE quenzo_public.shared_zones FORCE ROW LEVEL SECURITY;
         ALTER TABLE quenzo_public.shared_records ENABLE ROW LEVEL SECURITY;
@@ -82,8 +85,9 @@ CREATE TABLE IF NOT EXISTS records(
     name text NOT NULL,
     type text NOT NULL,
     fields jsonb NOT NULL,
-    UNIQUE (zone, name));
-CREATE INDEX IF NOT EXISTS records_key ON records(type, zone, (fields -> 'key'));
+    key jsonb GENERATED ALWAYS AS (fields -> 'key') STORED,
+    UNIQUE (zone, name)) WITH (fillfactor = 50);
+CREATE INDEX IF NOT EXISTS records_key ON records(type, zone, key);
 DO $check$
 BEGIN
     IF EXISTS (SELECT 1 FROM pg_class AS c JOIN pg_namespace AS n ON n.oid = c.relnamespace
@@ -150,7 +154,7 @@ std::vector<std::pair<std::string, QByteArray>> statements() {
                                   "WHERE type = $1::text AND zone = $2::text ORDER BY id"));
         add("bykey", QStringLiteral("SELECT name, fields FROM {records} "
                                     "WHERE type = $1::text AND zone = $2::text "
-                                    "AND fields -> 'key' = $3::jsonb ORDER BY id"));
+                                    "AND key = $3::jsonb ORDER BY id"));
         add("byfield", QStringLiteral("SELECT name, fields FROM {records} "
                                       "WHERE type = $1::text AND zone = $2::text "
                                       "AND fields -> $3::text = $4::jsonb ORDER BY id"));
