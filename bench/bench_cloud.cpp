@@ -117,10 +117,18 @@ struct PostgresStore {
     static inline int made = 0;
 };
 
-// Every task gets a new record: a check, a query, a second check and a save each.
-template <typename Store> void BM_PushNewRecords(benchmark::State& state) {
+// A store that cannot run here (no server given) skips its benchmarks.
+template <typename Store> bool skipped(benchmark::State& state) {
     if (const char* why = Store::unavailable()) {
         state.SkipWithError(why);
+        return true;
+    }
+    return false;
+}
+
+// Every task gets a new record: a check, a query, a second check and a save each.
+template <typename Store> void BM_PushNewRecords(benchmark::State& state) {
+    if (skipped<Store>(state)) {
         return;
     }
     TaskManager m;
@@ -148,8 +156,7 @@ BENCHMARK_TEMPLATE(BM_PushNewRecords, PostgresStore)
 
 // Every task's record exists and is overwritten in place.
 template <typename Store> void BM_PushUpdates(benchmark::State& state) {
-    if (const char* why = Store::unavailable()) {
-        state.SkipWithError(why);
+    if (skipped<Store>(state)) {
         return;
     }
     TaskManager m;
@@ -173,8 +180,7 @@ BENCHMARK_TEMPLATE(BM_PushUpdates, PostgresStore)
 
 // The query of every record and its merge into the same tasks.
 template <typename Store> void BM_Pull(benchmark::State& state) {
-    if (const char* why = Store::unavailable()) {
-        state.SkipWithError(why);
+    if (skipped<Store>(state)) {
         return;
     }
     TaskManager m;

@@ -1,5 +1,6 @@
 #include "platform/cloud/PostgresCloudDatabase.h"
 
+#include "platform/cloud/CloudRequestQueue.h"
 #include "platform/cloud/PostgresFields.h"
 #include "platform/cloud/PostgresTarget.h"
 #include "services/Diagnostics.h"
@@ -7,10 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <libpq-fe.h>
-#include <mutex>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -255,14 +253,11 @@ struct PostgresCloudDatabase::Store {
     // The last connection trouble told on the diagnostic output, so it is told once.
     QString lastTold;
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Request> jobs;
-    bool stopping = false;
+    CloudRequestQueue<Request> queue;
     std::thread worker;
 
     void run();
-    void post(Request request);
+    void post(Request request) { queue.post(std::move(request)); }
     void tell(const QString& line);
     std::optional<Failure> connect();
     std::optional<Failure> finishConnecting();
@@ -492,17 +487,9 @@ PostgresCloudDatabase::Store::pipeline(std::vector<Request>& batch, bool oneTran
 
 void PostgresCloudDatabase::Store::run() {
     for (;;) {
-        std::vector<Request> batch;
-        {
-            std::unique_lock lock(mutex);
-            wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-            if (stopping) {
-                return;
-            }
-            while (!jobs.empty() && batch.size() < maxBatch) {
-                batch.push_back(std::move(jobs.front()));
-                jobs.pop_front();
-            }
+        std::vector<Request> batch = queue.take(maxBatch);
+        if (batch.empty()) {
+            return;
         }
         // A push asks for the account status once per task: one check answers them all.
         std::optional<size_t> firstCheck;
@@ -558,18 +545,6 @@ void PostgresCloudDatabase::Store::run() {
     }
 }
 
-void PostgresCloudDatabase::Store::post(Request request) {
-    {
-        std::lock_guard lock(mutex);
-        if (!stopping) {
-            jobs.push_back(std::move(request));
-            wake.notify_one();
-            return;
-        }
-    }
-    diag(QStringLiteral("Cloud Store: request dropped (shut down)"));
-}
-
 namespace {
 
 // Text parameters end at a NUL character, so a value holding one cannot be sent whole.
@@ -603,19 +578,10 @@ PostgresCloudDatabase::~PostgresCloudDatabase() {
 }
 
 void PostgresCloudDatabase::shutdown() {
-    std::deque<Request> dropped;
-    {
-        std::lock_guard lock(store_->mutex);
-        store_->stopping = true;
-        dropped.swap(store_->jobs);
-        store_->wake.notify_all();
-    }
+    store_->queue.stop();
     if (store_->worker.joinable()) {
         store_->worker.join();
         store_->disconnect();
-    }
-    if (!dropped.empty()) {
-        diag(QStringLiteral("Cloud Store: %1 requests dropped (shut down)").arg(dropped.size()));
     }
 }
 
