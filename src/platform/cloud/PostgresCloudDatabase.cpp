@@ -539,7 +539,8 @@ void PostgresCloudDatabase::Store::run() {
             if (ran[i]) {
                 batch[i].onResults(results[i]);
             } else {
-                batch[i].onFailure(*failure);
+                batch[i].onFailure(failure.value_or(
+                    Failure{CloudError{QStringLiteral("No answer from the cloud server")}}));
             }
         }
     }
