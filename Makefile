@@ -17,7 +17,7 @@ test: deps
 bench: deps
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENZO_BUILD_TESTS=OFF
 	cmake --build build-release
-	scripts/run-benchmarks build-release/bench
+	scripts/with-postgres scripts/run-benchmarks build-release/bench
 
 clean:
 	rm -rf build build-asan build-tsan build-release

@@ -1,8 +1,10 @@
-// Cloud sync against the SQLite store: push and pull of 10k tasks timed to their completion, and
-// the merge of 100k records into 100k tasks.
+// Cloud sync against the SQLite store and against a PostgreSQL server (the one that
+// scripts/with-postgres starts): push and pull of 10k tasks timed to their completion, and the
+// merge of 100k records into 100k tasks.
 #include "cloud/CloudMerge.h"
 #include "cloud/CloudTaskRecord.h"
 #include "model/TaskManager.h"
+#include "platform/cloud/PostgresCloudDatabase.h"
 #include "platform/cloud/SqliteCloudDatabase.h"
 #include "services/Diagnostics.h"
 #include "services/MainQueue.h"
@@ -14,7 +16,9 @@
 #include <benchmark/benchmark.h>
 #include <condition_variable>
 #include <deque>
+#include <libpq-fe.h>
 #include <mutex>
+#include <unistd.h>
 
 using namespace quenzo;
 
@@ -72,18 +76,61 @@ bool runToCompletion(const std::function<bool(std::function<void(bool)>)>& opera
     return outcome;
 }
 
-struct Store {
+struct SqliteStore {
     QTemporaryDir dir;
     SqliteCloudDatabase db{dir.filePath(QStringLiteral("cloud.sqlite"))};
-    Store() { Services::setCloudDatabase(&db); }
-    ~Store() {
+    SqliteStore() { Services::setCloudDatabase(&db); }
+    ~SqliteStore() {
         db.shutdown();
         Services::setCloudDatabase(nullptr);
     }
+    static const char* unavailable() { return nullptr; }
 };
 
+// A database of its own on the test server, dropped at the end.
+struct PostgresStore {
+    static QString server() { return qEnvironmentVariable("QUENZO_TEST_PG_CONNINFO"); }
+    static QString user() { return qEnvironmentVariable("QUENZO_TEST_PG_USER"); }
+    static const char* unavailable() {
+        return server().isEmpty() ? "no PostgreSQL server given (run through scripts/with-postgres)"
+                                  : nullptr;
+    }
+    static bool run(const QString& sql) {
+        PGconn* c =
+            PQconnectdb((server() + " dbname=postgres user=" + user()).toUtf8().constData());
+        PGresult* r = PQexec(c, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        PQfinish(c);
+        return ok;
+    }
+
+    QString name = QStringLiteral("quenzo_bench_%1_%2").arg(::getpid()).arg(++made);
+    bool created = run("CREATE DATABASE " + name);
+    PostgresCloudDatabase db{server() + " dbname=" + name + " user=" + user()};
+    PostgresStore() { Services::setCloudDatabase(&db); }
+    ~PostgresStore() {
+        db.shutdown();
+        Services::setCloudDatabase(nullptr);
+        run("DROP DATABASE IF EXISTS " + name);
+    }
+    static inline int made = 0;
+};
+
+// A store that cannot run here (no server given) skips its benchmarks.
+template <typename Store> bool skipped(benchmark::State& state) {
+    if (const char* why = Store::unavailable()) {
+        state.SkipWithError(why);
+        return true;
+    }
+    return false;
+}
+
 // Every task gets a new record: a check, a query, a second check and a save each.
-void BM_PushNewRecords(benchmark::State& state) {
+template <typename Store> void BM_PushNewRecords(benchmark::State& state) {
+    if (skipped<Store>(state)) {
+        return;
+    }
     TaskManager m;
     fill(m, static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -98,10 +145,20 @@ void BM_PushNewRecords(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PushNewRecords)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_TEMPLATE(BM_PushNewRecords, SqliteStore)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_TEMPLATE(BM_PushNewRecords, PostgresStore)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Every task's record exists and is overwritten in place.
-void BM_PushUpdates(benchmark::State& state) {
+template <typename Store> void BM_PushUpdates(benchmark::State& state) {
+    if (skipped<Store>(state)) {
+        return;
+    }
     TaskManager m;
     fill(m, static_cast<int>(state.range(0)));
     Store store;
@@ -112,10 +169,20 @@ void BM_PushUpdates(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_PushUpdates)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_TEMPLATE(BM_PushUpdates, SqliteStore)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_TEMPLATE(BM_PushUpdates, PostgresStore)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The query of every record and its merge into the same tasks.
-void BM_Pull(benchmark::State& state) {
+template <typename Store> void BM_Pull(benchmark::State& state) {
+    if (skipped<Store>(state)) {
+        return;
+    }
     TaskManager m;
     fill(m, static_cast<int>(state.range(0)));
     Store store;
@@ -127,7 +194,11 @@ void BM_Pull(benchmark::State& state) {
     }
     state.counters["tasks"] = static_cast<double>(m.tasks.size());
 }
-BENCHMARK(BM_Pull)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_TEMPLATE(BM_Pull, SqliteStore)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_TEMPLATE(BM_Pull, PostgresStore)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The merge alone: every record overwrites the task of its key.
 void BM_Merge(benchmark::State& state) {

@@ -11,7 +11,7 @@
 #include "platform/QtMainQueue.h"
 #include "platform/SecretServiceCredentialStore.h"
 #include "platform/SingleInstance.h"
-#include "platform/cloud/SqliteCloudDatabase.h"
+#include "platform/cloud/CloudBackend.h"
 #include "platform/sms/CurlHttpTransport.h"
 #include "platform/sms/CurlLibrary.h"
 #include "services/DocumentsFolder.h"
@@ -60,11 +60,8 @@ int main(int argc, char* argv[]) {
     quenzo::Services::setAppearance(&appearance);
     quenzo::installGuiServices();
     // Declared after the main queue: its worker hands answers to it until shut down.
-    const QString dataFolder = quenzo::applicationDataFolder();
-    quenzo::SqliteCloudDatabase cloudDatabase(
-        dataFolder.isEmpty() ? QString()
-                             : dataFolder + u'/' + quenzo::SqliteCloudDatabase::fileName);
-    quenzo::Services::setCloudDatabase(&cloudDatabase);
+    const quenzo::CloudBackend cloud = quenzo::CloudBackend::open(quenzo::applicationDataFolder());
+    quenzo::Services::setCloudDatabase(cloud.database.get());
 
     quenzo::AppDelegate appDelegate;
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
@@ -97,7 +94,7 @@ int main(int argc, char* argv[]) {
 
     // Nothing may run or sound once the application object is gone.
     mainQueue.shutdown();
-    cloudDatabase.shutdown();
+    cloud.shutdown();
     quenzo::Services::setCloudDatabase(nullptr);
     quenzo::uiUtil().releaseSound();
     quenzo::Services::setAppearance(nullptr);

@@ -1,17 +1,15 @@
 #include "platform/cloud/SqliteCloudDatabase.h"
 
 #include "platform/PrivateDatabaseFile.h"
+#include "platform/cloud/CloudRequestQueue.h"
 #include "services/Diagnostics.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSysInfo>
 #include <QtEndian>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <limits>
-#include <mutex>
 #include <sqlite3.h>
 #include <thread>
 #include <vector>
@@ -341,17 +339,14 @@ struct SqliteCloudDatabase::Store {
     Statement insertLookup, deleteLookup, listIndexed, insertIndexed;
     Statement zoneExists, insertZone, queryAll, queryEquals;
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Job> jobs;
-    bool stopping = false;
+    CloudRequestQueue<Job> queue;
     std::thread worker;
 
     bool open(const QString& path);
     void close();
     bool loadIndexed();
     void run();
-    void post(Job job);
+    void post(Job job) { queue.post(std::move(job)); }
 
     CloudError failure(const QString& what) const {
         return CloudError{what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db))};
@@ -464,17 +459,9 @@ bool SqliteCloudDatabase::Store::loadIndexed() {
 
 void SqliteCloudDatabase::Store::run() {
     for (;;) {
-        std::vector<Job> batch;
-        {
-            std::unique_lock lock(mutex);
-            wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-            if (stopping) {
-                return;
-            }
-            while (!jobs.empty() && batch.size() < maxBatch) {
-                batch.push_back(std::move(jobs.front()));
-                jobs.pop_front();
-            }
+        std::vector<Job> batch = queue.take(maxBatch);
+        if (batch.empty()) {
+            return;
         }
         // Without a transaction each statement commits on its own.
         const bool inTransaction = available && step(begin);
@@ -494,18 +481,6 @@ void SqliteCloudDatabase::Store::run() {
             answer(commitError);
         }
     }
-}
-
-void SqliteCloudDatabase::Store::post(Job job) {
-    {
-        std::lock_guard lock(mutex);
-        if (!stopping) {
-            jobs.push_back(std::move(job));
-            wake.notify_one();
-            return;
-        }
-    }
-    diag(QStringLiteral("Cloud Store: request dropped (shut down)"));
 }
 
 template <typename Body>
@@ -775,19 +750,10 @@ SqliteCloudDatabase::~SqliteCloudDatabase() {
 }
 
 void SqliteCloudDatabase::shutdown() {
-    std::deque<Job> dropped;
-    {
-        std::lock_guard lock(store_->mutex);
-        store_->stopping = true;
-        dropped.swap(store_->jobs);
-        store_->wake.notify_all();
-    }
+    store_->queue.stop();
     if (store_->worker.joinable()) {
         store_->worker.join();
         store_->close();
-    }
-    if (!dropped.empty()) {
-        diag(QStringLiteral("Cloud Store: %1 requests dropped (shut down)").arg(dropped.size()));
     }
 }
 

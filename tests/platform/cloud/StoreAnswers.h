@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/cloud/SqliteCloudDatabase.h"
+#include "services/CloudDatabase.h"
+
+#include <QStringList>
 
 #include <chrono>
 #include <future>
@@ -55,6 +57,28 @@ deleteNow(CloudDatabase& db, CloudRecordID id,
 
 inline Answer<CloudAccountStatus> statusNow(CloudDatabase& db) {
     return await<CloudAccountStatus>([&](auto handler) { db.accountStatus(handler); });
+}
+
+inline CloudRecord note(const QString& name, const QString& key, CloudRecordZoneID zone = {}) {
+    CloudRecord r(QStringLiteral("Task"), CloudRecordID{name, std::move(zone)});
+    r.setValue(QStringLiteral("key"), key);
+    return r;
+}
+
+inline CloudQuery byKey(const QString& key) {
+    return CloudQuery{QStringLiteral("Task"), CloudPredicate::equals(QStringLiteral("key"), key)};
+}
+
+inline CloudQuery everyTask() {
+    return CloudQuery{QStringLiteral("Task"), CloudPredicate::truePredicate()};
+}
+
+inline QStringList namesOf(const QList<CloudRecord>& records) {
+    QStringList names;
+    for (const CloudRecord& r : records) {
+        names << r.recordID().recordName;
+    }
+    return names;
 }
 
 } // namespace quenzo::test
