@@ -1,5 +1,5 @@
-#include "FileMode.h"
 #include "platform/cloud/SqliteCloudDatabase.h"
+#include "FileMode.h"
 #include "StoreAnswers.h"
 
 #include <QDir>
