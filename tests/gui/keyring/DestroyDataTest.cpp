@@ -2,6 +2,7 @@
 // process, the "Model" store, the settings with the keyring of the private test bus, the SQLite
 // cloud store, and the main window that rewrites the task file on "reload".
 #include "../../platform/directory/StoreFile.h"
+#include "../panes/PaneTestSupport.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
 #include "ScriptedDialogPresenter.h"
@@ -12,7 +13,10 @@
 #include "model/TaskManager.h"
 #include "panes/DestroyWindows.h"
 #include "panes/PaneFiles.h"
+#include "panes/PaneWindows.h"
 #include "panes/ViewControllerDestroy.h"
+#include "panes/ViewControllerNotes.h"
+#include "panes/ViewControllerWhiteboard.h"
 #include "platform/QSettingsPreferences.h"
 #include "platform/QtMainQueue.h"
 #include "platform/SecretServiceCredentialStore.h"
@@ -29,11 +33,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace quenzo;
@@ -203,6 +211,55 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
     }
 
+    // The notes and the whiteboard opened from the Windows menu, the board on a picture of its
+    // own with one more stroke drawn and still held by the pane.
+    void openSidePanes() {
+        QImage picture(200, 200, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        picture.setPixel(10, 10, qRgb(0, 0, 0));
+        ASSERT_TRUE(picture.save(whiteboardFilePath(), "PNG"));
+        PaneWindows::install(*window);
+        for (const char* entry : {"actionNotes", "actionWhiteboard"}) {
+            auto* action = window->findChild<QAction*>(entry);
+            ASSERT_TRUE(action) << entry;
+            action->trigger();
+        }
+        notes = window->findChild<ViewControllerNotes*>();
+        board = window->findChild<ViewControllerWhiteboard*>();
+        ASSERT_TRUE(notes && board);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(board));
+        ASSERT_EQ(notes->textEdit->toPlainText(), "my notes");
+        test::drag(board->line(), {{40, 100}, {200, 100}});
+        ASSERT_EQ(QImage(whiteboardFilePath()).pixel(100, 100), qRgb(0, 0, 0));
+    }
+    // What a timer tick of the open notes pane does.
+    void notesTick() const {
+        ASSERT_TRUE(notes->timer());
+        QMetaObject::invokeMethod(notes->timer(), "timeout");
+    }
+    // True when the open board shows nothing but white.
+    bool boardBlank() const {
+        const QImage shown = board->grab(board->boardRect()).toImage();
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if ((shown.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    // The notes and whiteboard files on disk.
+    static QStringList sideFiles() {
+        QStringList present;
+        for (const QString& path : {notesFilePath(), whiteboardFilePath()}) {
+            if (QFileInfo::exists(path)) {
+                present << QFileInfo(path).fileName();
+            }
+        }
+        return present;
+    }
+
     static void write(const QString& path, const QByteArray& bytes) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
@@ -279,6 +336,8 @@ protected:
     ScriptedDialogPresenter dialogs;
     std::unique_ptr<ViewController> window;
     QPointer<ViewControllerDestroy> pane;
+    QPointer<ViewControllerNotes> notes;
+    QPointer<ViewControllerWhiteboard> board;
     // Dialogs (the question as "question") and notifications, in the order they came.
     QStringList log;
 };
@@ -557,4 +616,94 @@ TEST_F(DestroyData, OpenDirectoryPanesDoNotWriteDestroyedRowsBack) {
 
     EXPECT_EQ(gone(), QStringList({"Clients", "TeamMembers"}));
     EXPECT_EQ(log, QStringList({"question", "destroyedClients", "destroyedTeamMembers", success}));
+}
+
+// Two runs with the notes and the whiteboard open: after the first the panes are used again,
+// after the second they close untouched.
+TEST_F(DestroyData, OpenNotesAndWhiteboardPanesDoNotWriteDestroyedDataBack) {
+    seedAll();
+    openSidePanes();
+    tick({"deleteNotes", "deleteWhiteboard"});
+    QStringList filesDuringReport = {"not asked"};
+    dialogs.whileOpen = [&](const DialogRequest& r) {
+        log << (r.question.isEmpty() ? r.text : QStringLiteral("question"));
+        if (r.text == success) {
+            notesTick();
+            filesDuringReport = sideFiles();
+        }
+    };
+    dialogs.press("Yes").press("OK");
+
+    pressOK();
+
+    EXPECT_EQ(log, QStringList({"question", "destroyedNotes", "destroyedWhiteboard", success}));
+    EXPECT_TRUE(filesDuringReport.isEmpty()) << "a tick inside the report writes nothing";
+    EXPECT_EQ(notes->textEdit->toPlainText(), "");
+    EXPECT_TRUE(board->whiteboard->pixmap().isNull());
+    EXPECT_TRUE(boardBlank()) << "neither the old picture nor the last stroke shows";
+    notesTick();
+    board->hide();
+    board->show();
+    notes->hide();
+    notes->show();
+    notesTick();
+    EXPECT_TRUE(sideFiles().isEmpty()) << "neither ticks nor hiding write the old data back";
+    EXPECT_TRUE(boardBlank());
+
+    notes->textEdit->setFocus();
+    QTest::keyClicks(notes->textEdit, "fresh");
+    notesTick();
+    test::drag(board->line(), {{40, 150}, {200, 150}});
+    EXPECT_EQ(test::readBytes(notesFilePath()), "fresh");
+    const QImage drawn(whiteboardFilePath());
+    ASSERT_FALSE(drawn.isNull()) << "drawing again saves";
+    EXPECT_EQ(drawn.pixel(100, 150), qRgb(0, 0, 0));
+    EXPECT_EQ(drawn.pixel(100, 100), qRgb(255, 255, 255)) << "the destroyed stroke stays gone";
+    EXPECT_EQ(drawn.pixel(10, 10), qRgb(255, 255, 255)) << "and so does the destroyed picture";
+
+    log.clear();
+    tick({"deleteNotes", "deleteWhiteboard"});
+    dialogs.press("Yes").press("OK");
+    pressOK();
+    EXPECT_EQ(log, QStringList({"question", "destroyedNotes", "destroyedWhiteboard", success}));
+    EXPECT_TRUE(notes->close());
+    EXPECT_TRUE(board->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(notes.isNull() && board.isNull());
+    EXPECT_TRUE(sideFiles().isEmpty()) << "closing without typing or drawing writes nothing";
+}
+
+// The notes timer runs inside every modal dialog: one that fires while the run reports a later
+// step's failure finds the notes already dropped.
+TEST_F(DestroyData, ANotesTimerFiringInALaterDialogOfTheRunWritesNothing) {
+    seedAll();
+    openSidePanes();
+    board->close();
+    ASSERT_TRUE(QFile::remove(whiteboardFilePath()));
+    ASSERT_TRUE(QDir().mkpath(whiteboardFilePath() + "/inside"));
+    int ticks = 0;
+    QObject::connect(notes->timer(), &QTimer::timeout, [&ticks] { ++ticks; });
+    std::optional<bool> notesDuringError;
+    dialogs.whileOpen = [&](const DialogRequest& r) {
+        log << (r.question.isEmpty() ? r.text : QStringLiteral("question"));
+        if (r.text.startsWith("Error Deleting Whiteboard File:")) {
+            // As a dialog's own event loop would, with the 30 s gone by.
+            notes->timer()->setInterval(1);
+            QTRY_VERIFY(ticks > 0);
+            notesDuringError = QFileInfo::exists(notesFilePath());
+        }
+    };
+    tick({"deleteNotes", "deleteWhiteboard"});
+    dialogs.press("Yes").press("OK");
+
+    pressOK();
+
+    ASSERT_TRUE(notesDuringError.has_value());
+    EXPECT_GT(ticks, 0);
+    EXPECT_FALSE(*notesDuringError);
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ(log[1], "destroyedNotes") << "told before the next step";
+    EXPECT_TRUE(log[2].startsWith("Error Deleting Whiteboard File:"));
+    EXPECT_FALSE(QFileInfo::exists(notesFilePath()));
+    EXPECT_EQ(notes->textEdit->toPlainText(), "");
 }
