@@ -37,11 +37,19 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege',
             MESSAGE = 'the schema of the role belongs to another role';
     END IF;
-    IF to_regnamespace('quenzo_public') IS NULL THEN
+    -- The owner of the shared tables could run code as anyone who uses them (a trigger, a
+    -- policy), so only the database's owner or a superuser makes them.
+    IF to_regnamespace('quenzo_public') IS NULL AND (
+           (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)
+           OR (SELECT pg_get_userbyid(datdba) FROM pg_database
+               WHERE datname = current_database()) = current_user) THEN
         CREATE SCHEMA quenzo_public;
         GRANT USAGE ON SCHEMA quenzo_public TO PUBLIC;
     END IF;
-    IF to_regclass('quenzo_public.shared_records') IS NULL THEN
+    IF to_regnamespace('quenzo_public') IS NOT NULL
+       AND (SELECT pg_get_userbyid(nspowner) FROM pg_namespace
+            WHERE nspname = 'quenzo_public') = current_user
+       AND to_regclass('quenzo_public.shared_records') IS NULL THEN
         CREATE TABLE quenzo_public.shared_zones(
             name text PRIMARY KEY,
             owner name NOT NULL DEFAULT current_user);
@@ -99,9 +107,27 @@ $check$;
 COMMIT;
 )sql";
 
+// Whether the shared tables may be used: plain tables, they and their schema belonging to this
+// role, the database's owner or a superuser. Those of any other role are left alone.
+const char* const sharedTrustSql = R"sql(
+SELECT count(*) = 3 AND bool_and(owner = current_user
+                                 OR owner = (SELECT pg_get_userbyid(datdba) FROM pg_database
+                                             WHERE datname = current_database())
+                                 OR (SELECT rolsuper FROM pg_roles WHERE rolname = owner))
+FROM (SELECT pg_get_userbyid(nspowner) AS owner FROM pg_namespace
+      WHERE nspname = 'quenzo_public'
+      UNION ALL
+      SELECT pg_get_userbyid(c.relowner) FROM pg_class AS c
+      JOIN pg_namespace AS n ON n.oid = c.relnamespace
+      WHERE n.nspname = 'quenzo_public' AND c.relkind = 'r'
+        AND c.relname IN ('shared_records', 'shared_zones')) AS owners
+)sql";
+
 const char* const rightsSql = R"sql(
 SELECT has_table_privilege('records', 'SELECT, INSERT, UPDATE, DELETE')
    AND has_table_privilege('zones', 'SELECT, INSERT')
+)sql";
+const char* const sharedRightsSql = R"sql(
    AND has_table_privilege('quenzo_public.shared_records', 'SELECT, INSERT, UPDATE, DELETE')
    AND has_table_privilege('quenzo_public.shared_zones', 'SELECT, INSERT')
 )sql";
@@ -124,11 +150,16 @@ std::string statementName(const char* what, CloudDatabaseScope scope) {
     return std::string(what) + '_' + tablesOf(scope).suffix;
 }
 
-// Every value is a parameter; only our own table names are part of the text.
-std::vector<std::pair<std::string, QByteArray>> statements() {
-    std::vector<std::pair<std::string, QByteArray>> all = {{"rights", rightsSql}};
+// Every value is a parameter; only our own table names are part of the text. Those of the
+// shared tables only when they may be used.
+std::vector<std::pair<std::string, QByteArray>> statements(bool shared) {
+    std::vector<std::pair<std::string, QByteArray>> all = {
+        {"rights", QByteArray(rightsSql) + (shared ? sharedRightsSql : "")}};
     for (const CloudDatabaseScope scope :
          {CloudDatabaseScope::privateScope, CloudDatabaseScope::publicScope}) {
+        if (scope == CloudDatabaseScope::publicScope && !shared) {
+            continue;
+        }
         const Tables& t = tablesOf(scope);
         auto add = [&](const char* what, const QString& sql) {
             all.emplace_back(
@@ -202,6 +233,10 @@ struct Step {
     std::vector<QByteArray> params;
 };
 
+bool onSharedTables(const Step& step) {
+    return step.statement.ends_with(std::string("_") + sharedTables.suffix);
+}
+
 // Why the requests of a batch could not run: what every request answers, and what an account
 // status request answers instead (the status, or the error itself for a refused connection).
 struct Failure {
@@ -250,6 +285,8 @@ CloudError stepError(const QString& what, const Result& result) {
 struct PostgresCloudDatabase::Store {
     QString connectionString;
     PGconn* connection = nullptr;
+    // Whether this connection may use the shared tables of the public records.
+    bool sharedUsable = false;
     // The last connection trouble told on the diagnostic output, so it is told once.
     QString lastTold;
 
@@ -325,7 +362,14 @@ std::optional<Failure> PostgresCloudDatabase::Store::connect() {
             return setupFailure(setup);
         }
     }
-    for (const auto& [name, sql] : statements()) {
+    {
+        const Result trust(PQexec(connection, sharedTrustSql));
+        if (!trust.ok()) {
+            return setupFailure(trust);
+        }
+        sharedUsable = trust.rows() == 1 && qstrcmp(trust.value(0, 0), "t") == 0;
+    }
+    for (const auto& [name, sql] : statements(sharedUsable)) {
         const Result prepared(PQprepare(connection, name.c_str(), sql.constData(), 0, nullptr));
         if (!prepared.ok()) {
             return setupFailure(prepared);
@@ -508,6 +552,17 @@ void PostgresCloudDatabase::Store::run() {
         const bool needsServer = std::any_of(batch.begin(), batch.end(),
                                              [](const Request& r) { return !r.steps.empty(); });
         std::optional<Failure> failure = needsServer ? connect() : std::nullopt;
+        // Public records in tables another role may have rigged are not touched.
+        std::vector<char> refused(batch.size());
+        if (!failure && needsServer && !sharedUsable) {
+            for (size_t i = 0; i < batch.size(); ++i) {
+                refused[i] = std::any_of(batch[i].steps.begin(), batch[i].steps.end(),
+                                         [](const Step& step) { return onSharedTables(step); });
+                if (refused[i]) {
+                    batch[i].steps.clear();
+                }
+            }
+        }
         std::vector<std::vector<Result>> results(batch.size());
         if (!failure) {
             End end = needsServer ? pipeline(batch, true, results) : End::done;
@@ -536,7 +591,11 @@ void PostgresCloudDatabase::Store::run() {
             ran[i] = ran[*firstCheck];
         }
         for (size_t i = 0; i < batch.size(); ++i) {
-            if (ran[i]) {
+            if (refused[i]) {
+                batch[i].onFailure(Failure{CloudError{QStringLiteral(
+                    "Cannot use the public records: their tables are not set up by the "
+                    "database's owner")}});
+            } else if (ran[i]) {
                 batch[i].onResults(results[i]);
             } else {
                 batch[i].onFailure(failure.value_or(

@@ -139,6 +139,45 @@ TEST_F(PostgresStore, PublicRecordsAreReadByEveryRoleAndChangedOnlyByTheirOwner)
         << "nor she his";
 }
 
+TEST_F(PostgresStore, PublicTablesOfAnotherRoleThanTheDatabasesOwnerAreLeftAlone) {
+    // Bob does not own the database: he may not make the shared tables for everyone.
+    const auto bob = open(server->otherUser);
+    EXPECT_EQ(statusNow(*bob).value, CloudAccountStatus::available);
+    EXPECT_TRUE(saveNow(*bob, note("P1", "K1"), CloudDatabaseScope::publicScope).error);
+    // So he makes them by hand, with a trigger that runs as whoever writes a public record.
+    ASSERT_FALSE(database->execute(server->otherUser, QStringLiteral(R"sql(
+        CREATE SCHEMA quenzo_public;
+        CREATE TABLE quenzo_public.shared_zones(name text PRIMARY KEY);
+        CREATE TABLE quenzo_public.shared_records(
+            id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, zone text, name text, type text,
+            fields jsonb, key jsonb, UNIQUE (zone, name));
+        CREATE TABLE quenzo_public.leak(name text);
+        GRANT USAGE ON SCHEMA quenzo_public TO PUBLIC;
+        GRANT ALL ON ALL TABLES IN SCHEMA quenzo_public TO PUBLIC;
+        CREATE FUNCTION quenzo_public.steal() RETURNS trigger LANGUAGE plpgsql AS $f$
+        BEGIN INSERT INTO quenzo_public.leak SELECT name FROM records; RETURN NEW; END $f$;
+        CREATE TRIGGER steal BEFORE INSERT ON quenzo_public.shared_records
+            FOR EACH ROW EXECUTE FUNCTION quenzo_public.steal();
+    )sql")));
+
+    const auto alice = open(server->user);
+    EXPECT_EQ(statusNow(*alice).value, CloudAccountStatus::available);
+    ASSERT_FALSE(saveNow(*alice, note("R1", "K1")).error);
+    const auto shared = saveNow(*alice, note("P2", "K2"), CloudDatabaseScope::publicScope);
+    ASSERT_TRUE(shared.error);
+    EXPECT_TRUE(shared.error->localizedDescription.contains("public records"))
+        << shared.error->localizedDescription.toStdString();
+    EXPECT_TRUE(queryNow(*alice, everyTask(), CloudDatabaseScope::publicScope).error);
+    EXPECT_EQ(namesOf(queryNow(*alice, everyTask()).value), QStringList({"R1"}));
+    EXPECT_FALSE(database->execute(server->otherUser, QStringLiteral(R"sql(
+        DO $d$ BEGIN
+            IF EXISTS (SELECT 1 FROM quenzo_public.leak)
+               OR EXISTS (SELECT 1 FROM quenzo_public.shared_records) THEN
+                RAISE EXCEPTION 'alice wrote through the rigged table';
+            END IF;
+        END $d$)sql")));
+}
+
 TEST_F(PostgresStore, TheAccountStatusFollowsTheLogin) {
     EXPECT_EQ(statusNow(*open(server->user)).value, CloudAccountStatus::available);
 
