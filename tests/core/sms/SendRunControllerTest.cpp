@@ -341,12 +341,7 @@ TEST_F(SendRunTest, AnyFailedSendShowsTheErrorDialog) {
                                                                    {people[2], people[3]}, "Hi"));
             break;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (controller.isRunning() && std::chrono::steady_clock::now() < deadline) {
-            queue.waitForPending(1, std::chrono::milliseconds(200));
-            queue.drain();
-        }
-        ASSERT_FALSE(controller.isRunning());
+        finish(controller);
         EXPECT_EQ(recording.sent().size(), 4u);
         ASSERT_EQ(dialogs.requests.size(), c.reply ? 2 : 1);
         if (c.reply) {
@@ -391,10 +386,7 @@ TEST_F(SendRunTest, FooterIsLeftOutOnlyWhenEmpty) {
         tskMgr().setMessageFooter(c.footer);
         dialogs.press("OK");
         ASSERT_TRUE(controller.sendScheduleToClients(one("Jones", "+1"), windowStart, windowEnd));
-        while (controller.isRunning()) {
-            queue.waitForPending(1, std::chrono::milliseconds(200));
-            queue.drain();
-        }
+        finish(controller);
         const std::vector<SentMessage> sent = recording.sent();
         ASSERT_EQ(sent.size(), c.messages) << '"' << c.footer.toStdString() << '"';
         EXPECT_EQ(sent[1].message, line("3/2/21", "Roof", "Ann"));
