@@ -230,6 +230,26 @@ TEST_F(SendRunTest, TeamMemberScheduleNamesTheClients) {
               (SendProgress{0, 3, 3, false, "Steps Performed:3 Schedules:2", false}));
 }
 
+TEST_F(SendRunTest, HiddenAndClosedTasksAreScheduledLikeAnyOther) {
+    task hidden = jobFor("Roof", "Jones", "Ann", at(2021, 3, 2));
+    hidden.hidden = true;
+    task closed = jobFor("Mow", "Jones", "Ann", at(2021, 3, 3));
+    closed.status = 1;
+    addTask(hidden);
+    addTask(closed);
+
+    dialogs.press("OK");
+    ASSERT_TRUE(runs.sendScheduleToClients(one("Jones", "+100"), windowStart, windowEnd));
+    finish();
+    const std::vector<SentMessage> expected = {
+        {header("Client Schedule: ", "Jones"), "+100"},
+        {line("3/2/21", "Roof", "Ann"), "+100"},
+        {line("3/3/21", "Mow", "Ann"), "+100"},
+        {"Thank you", "+100"},
+    };
+    EXPECT_EQ(gateway.sent(), expected);
+}
+
 TEST_F(SendRunTest, ScheduleTakesTheSearchHitsOnly) {
     addTask(jobFor("Mow", "Jones", "Ann", at(2021, 3, 4)));
     addTask(jobFor("Roof", "Jones", "Ann", at(2021, 3, 2)));
