@@ -57,6 +57,11 @@ bool sendSMS(const QString& message, const QString& toNumber) {
     const QString from = manager.getTwilioSendingPhoneNo();
     const QString to = manager.getOverwrite() ? manager.getTestPhoneNo() : toNumber;
     const QString text = firstCharacters(message, messageLength);
+    // Quitting mid-run: once the stop is asked for, no message starts, also one whose settings
+    // were still being read.
+    if (sendPause().stopRequested()) {
+        return refuse(QStringLiteral("sending stopped"));
+    }
 
     const HttpReply reply =
         Services::httpTransport().post(gatewayRequest(sid, secret, from, to, text));

@@ -126,3 +126,12 @@ TEST_F(GatewayReply, AStopEndsAVeryLongPauseAtOnce) {
     EXPECT_GE(took, 300ms);
     EXPECT_LT(took, 5s);
 }
+
+TEST_F(GatewayReply, NoMessageStartsOnceAStopIsAsked) {
+    sendPause().requestStop();
+    EXPECT_FALSE(sendSMS("x", "+1"));
+    EXPECT_TRUE(transport.requests().empty());
+    sendPause().clearStop();
+    EXPECT_TRUE(sendSMS("x", "+1"));
+    EXPECT_EQ(transport.requests().size(), 1u);
+}

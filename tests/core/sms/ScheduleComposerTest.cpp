@@ -85,6 +85,15 @@ TEST(ScheduleComposer, MatchesNamesByFoldedCaseAndCanonicalForm) {
              Case{"", "", "Ann", ScheduleKind::Clients, true},
              Case{"ann", "Jones", "ANN", ScheduleKind::TeamMembers, true},
              Case{"Jones", "Jones", "Ann", ScheduleKind::TeamMembers, false},
+             // A capital sigma at the end of a word lower-cases to the final form.
+             Case{QString::fromUtf8("\u039a\u03a9\u03a3\u03a4\u0391\u03a3"),
+                  QString::fromUtf8("\u039a\u03c9\u03c3\u03c4\u03b1\u03c2"), "Ann",
+                  ScheduleKind::Clients, true},
+             Case{QString::fromUtf8("\u039a\u03a9\u03a3\u03a4\u0391\u03a3"),
+                  QString::fromUtf8("\u039a\u03c9\u03c3\u03c4\u03b1\u03c3"), "Ann",
+                  ScheduleKind::Clients, false},
+             Case{QString::fromUtf8("\u0391\u03a3' \u03a3"),
+                  QString::fromUtf8("\u03b1\u03c2' \u03c3"), "Ann", ScheduleKind::Clients, true},
          }) {
         task t = cleanWindows();
         t.client = c.client;

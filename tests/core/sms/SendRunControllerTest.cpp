@@ -230,6 +230,26 @@ TEST_F(SendRunTest, TeamMemberScheduleNamesTheClients) {
               (SendProgress{0, 3, 3, false, "Steps Performed:3 Schedules:2", false}));
 }
 
+TEST_F(SendRunTest, HiddenAndClosedTasksAreScheduledLikeAnyOther) {
+    task hidden = jobFor("Roof", "Jones", "Ann", at(2021, 3, 2));
+    hidden.hidden = true;
+    task closed = jobFor("Mow", "Jones", "Ann", at(2021, 3, 3));
+    closed.status = 1;
+    addTask(hidden);
+    addTask(closed);
+
+    dialogs.press("OK");
+    ASSERT_TRUE(runs.sendScheduleToClients(one("Jones", "+100"), windowStart, windowEnd));
+    finish();
+    const std::vector<SentMessage> expected = {
+        {header("Client Schedule: ", "Jones"), "+100"},
+        {line("3/2/21", "Roof", "Ann"), "+100"},
+        {line("3/3/21", "Mow", "Ann"), "+100"},
+        {"Thank you", "+100"},
+    };
+    EXPECT_EQ(gateway.sent(), expected);
+}
+
 TEST_F(SendRunTest, ScheduleTakesTheSearchHitsOnly) {
     addTask(jobFor("Mow", "Jones", "Ann", at(2021, 3, 4)));
     addTask(jobFor("Roof", "Jones", "Ann", at(2021, 3, 2)));
@@ -341,12 +361,7 @@ TEST_F(SendRunTest, AnyFailedSendShowsTheErrorDialog) {
                                                                    {people[2], people[3]}, "Hi"));
             break;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (controller.isRunning() && std::chrono::steady_clock::now() < deadline) {
-            queue.waitForPending(1, std::chrono::milliseconds(200));
-            queue.drain();
-        }
-        ASSERT_FALSE(controller.isRunning());
+        finish(controller);
         EXPECT_EQ(recording.sent().size(), 4u);
         ASSERT_EQ(dialogs.requests.size(), c.reply ? 2 : 1);
         if (c.reply) {
@@ -391,10 +406,7 @@ TEST_F(SendRunTest, FooterIsLeftOutOnlyWhenEmpty) {
         tskMgr().setMessageFooter(c.footer);
         dialogs.press("OK");
         ASSERT_TRUE(controller.sendScheduleToClients(one("Jones", "+1"), windowStart, windowEnd));
-        while (controller.isRunning()) {
-            queue.waitForPending(1, std::chrono::milliseconds(200));
-            queue.drain();
-        }
+        finish(controller);
         const std::vector<SentMessage> sent = recording.sent();
         ASSERT_EQ(sent.size(), c.messages) << '"' << c.footer.toStdString() << '"';
         EXPECT_EQ(sent[1].message, line("3/2/21", "Roof", "Ann"));

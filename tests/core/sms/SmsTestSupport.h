@@ -167,15 +167,16 @@ protected:
         tskMgr().setMessageFooter(QStringLiteral("Thank you"));
         runs.attach(sink);
     }
-    // Runs the main queue until the run has completed.
-    void finish() {
+    // Runs the main queue until the run of `controller` has completed.
+    void finish(sms::SendRunController& controller) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (runs.isRunning() && std::chrono::steady_clock::now() < deadline) {
+        while (controller.isRunning() && std::chrono::steady_clock::now() < deadline) {
             queue.waitForPending(1, std::chrono::milliseconds(200));
             queue.drain();
         }
-        ASSERT_FALSE(runs.isRunning()) << "the run did not complete";
+        ASSERT_FALSE(controller.isRunning()) << "the run did not complete";
     }
+    void finish() { finish(runs); }
 
     static QString addTask(const task& t) {
         return tskMgr().addTask(t.key, t.date, t.name, t.desc, t.color, t.due, t.status, t.priority,
