@@ -198,8 +198,15 @@ void ViewControllerWhiteboard::strokeStarted() {
 }
 
 void ViewControllerWhiteboard::strokeEnded() {
-    capture();
-    loadImage();
+    if (capture()) {
+        loadImage();
+        return;
+    }
+    // Not saved: the board keeps the stroke as shown, so that the next press does not take it
+    // away, and the next save that works holds it.
+    if (const QRect board = boardRect(); !board.isEmpty()) {
+        whiteboard->setPixmap(grab(board));
+    }
 }
 
 void ViewControllerWhiteboard::revertToImage() {

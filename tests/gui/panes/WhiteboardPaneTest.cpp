@@ -258,6 +258,27 @@ TEST_F(WhiteboardPane, AFailedSaveOnClosingAsksAndNoKeepsTheWindowOpen) {
     EXPECT_EQ(saved().pixel(35, 35), qRgb(0, 0, 0)) << "the stroke survived the failures";
 }
 
+// While the file cannot be written, every stroke stays on the board, not only the last one,
+// and the first save that works keeps them all.
+TEST_F(WhiteboardPane, StrokesDrawnWhileSavesFailStayOnTheBoard) {
+    ASSERT_TRUE(QDir().mkpath(path));
+    dialogs.press("OK");
+    open();
+    drag({{20, 40}, {120, 40}});
+    drag({{20, 140}, {120, 140}});
+    drag({{20, 240}, {120, 240}});
+    const QImage shown = pane->grab(pane->boardRect()).toImage();
+    for (int y : {40, 140, 240}) {
+        EXPECT_EQ(shown.pixel(70, y) & 0xFFFFFF, 0u) << "shown at " << y;
+    }
+
+    ASSERT_TRUE(QDir().rmdir(path));
+    EXPECT_TRUE(pane->close());
+    for (int y : {40, 140, 240}) {
+        EXPECT_EQ(saved().pixel(70, y), qRgb(0, 0, 0)) << "saved at " << y;
+    }
+}
+
 TEST_F(WhiteboardPane, ThePenOutlivesThePane) {
     open();
     click("eraserButton");
