@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <cstdlib>
 
 namespace quenzo {
 
@@ -158,8 +159,17 @@ void ViewControllerWhiteboard::loadImage() {
         return;
     }
     // Saved at the pixel size shown: one picture pixel to one screen pixel, never resampled.
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    // A board saved on a screen of another scale is fitted to the board once, so that the next
+    // save neither cuts off nor shrinks what was drawn.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = boardRect().size() * ratio;
+    const bool sameScale = std::abs(image.width() - pixels.width()) <= 1 &&
+                           std::abs(image.height() - pixels.height()) <= 1;
+    QPixmap pixmap =
+        QPixmap::fromImage(sameScale || pixels.isEmpty() ? image
+                                                         : image.scaled(pixels, Qt::KeepAspectRatio,
+                                                                        Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
     whiteboard->setPixmap(pixmap);
 }
 

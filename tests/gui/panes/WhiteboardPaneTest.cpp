@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -119,6 +120,29 @@ TEST(WhiteboardOnAScaledScreen, SavedStrokesKeepTheirPixelsAtEverySave) {
     ASSERT_TRUE(scaled.waitForFinished(60000));
     EXPECT_EQ(scaled.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(scaled.exitCode(), 0);
+}
+
+// A board saved on a screen of another scale has other pixels: it is fitted to the board, so
+// that the next save neither cuts off nor shrinks what was drawn.
+TEST_F(WhiteboardPane, APictureSavedAtAnotherScaleFillsTheBoard) {
+    for (const double scale : {2.0, 0.5}) {
+        SCOPED_TRACE(scale);
+        pane = std::make_unique<ViewControllerWhiteboard>();
+        const QSize board = pane->boardRect().size() * pane->devicePixelRatioF();
+        QImage picture(board * scale, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        // A mark near the far corner of the board, at that scale.
+        QPainter(&picture).fillRect(QRectF(QPointF(550, 380) * scale, QSizeF(20, 20) * scale),
+                                    Qt::black);
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        pane->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+        pane->close();
+        const QImage kept = saved();
+        EXPECT_EQ(kept.size(), board);
+        EXPECT_EQ(kept.pixel(560, 390), qRgb(0, 0, 0));
+        EXPECT_EQ(kept.pixel(540, 370), qRgb(255, 255, 255));
+    }
 }
 
 TEST_F(WhiteboardPane, PenActionsAsATable) {
