@@ -128,20 +128,21 @@ TEST_F(WhiteboardPane, APictureSavedAtAnotherScaleFillsTheBoard) {
     for (const double scale : {2.0, 0.5}) {
         SCOPED_TRACE(scale);
         pane = std::make_unique<ViewControllerWhiteboard>();
-        const QSize board = pane->boardRect().size() * pane->devicePixelRatioF();
+        const qreal ratio = pane->devicePixelRatioF();
+        const QSize board = pane->boardRect().size() * ratio;
         QImage picture(board * scale, QImage::Format_RGB32);
         picture.fill(Qt::white);
         // A mark near the far corner of the board, at that scale.
-        QPainter(&picture).fillRect(QRectF(QPointF(550, 380) * scale, QSizeF(20, 20) * scale),
-                                    Qt::black);
+        QPainter(&picture).fillRect(
+            QRectF(QPointF(550, 380) * ratio * scale, QSizeF(20, 20) * ratio * scale), Qt::black);
         ASSERT_TRUE(picture.save(path, "PNG"));
         pane->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
         pane->close();
         const QImage kept = saved();
         EXPECT_EQ(kept.size(), board);
-        EXPECT_EQ(kept.pixel(560, 390), qRgb(0, 0, 0));
-        EXPECT_EQ(kept.pixel(540, 370), qRgb(255, 255, 255));
+        EXPECT_EQ(kept.pixel((QPointF(560, 390) * ratio).toPoint()), qRgb(0, 0, 0));
+        EXPECT_EQ(kept.pixel((QPointF(540, 370) * ratio).toPoint()), qRgb(255, 255, 255));
     }
 }
 
