@@ -270,8 +270,13 @@ void ViewControllerWhiteboard::shareImage() {
     }
     // Taken now: the menu opens once this window has gone.
     const QPoint at = anchor->mapToGlobal(QPoint(0, 0));
-    capture();
-    const Picture picture = readPicture();
+    Picture picture;
+    if (capture()) {
+        picture = readPicture();
+    } else if (const QRect board = boardRect(); !board.isEmpty()) {
+        // Not saved: the board as shown, not an older picture.
+        picture.image = grab(board).toImage();
+    }
     shareMenuPresenter().sharePicture(
         {whiteboardShareTitle(), picture.image, picture.png, file_.path(), whiteboardShareFooter()},
         at);

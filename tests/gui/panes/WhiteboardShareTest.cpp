@@ -96,6 +96,30 @@ TEST_F(WhiteboardShare, SavesFirstClosesAndCopiesThePictureWithItsTexts) {
     EXPECT_EQ(copied, QImage::fromData(readBytes(path)).convertToFormat(copied.format()));
 }
 
+// The board could not be saved: what is shared is the board as shown, not an older picture.
+TEST_F(WhiteboardShare, ABoardThatCouldNotBeSavedIsSharedAsShown) {
+    pane = new ViewControllerWhiteboard;
+    pane->setAttribute(Qt::WA_DeleteOnClose);
+    pane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
+    drag(pane->line(), {{20, 30}, {120, 30}});
+    // Nothing can be written in the file's place now.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    drag(pane->line(), {{20, 80}, {120, 80}});
+
+    dialogs.press("Yes"); // close and discard
+    QTest::mouseClick(pane->shareButton, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane.isNull(); }));
+    chooseFromMenu("shareCopy");
+    const QImage copied = qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData());
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.pixel(70, 30), qRgb(0, 0, 0));
+    EXPECT_EQ(copied.pixel(70, 80), qRgb(0, 0, 0)) << "the stroke that was not saved";
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_EQ(dialogs.requests[0].question, "The whiteboard could not be saved.");
+}
+
 TEST_F(WhiteboardShare, SaveAsOffersWhiteboardPngAndWritesThePicture) {
     const QString target = QDir::homePath() + QStringLiteral("/shared.png");
     QString offered;
