@@ -44,13 +44,18 @@ protected:
         NotificationCenter::defaultCenter().removeAllObservers();
     }
 
-    // Opens a pane with one stroke drawn and the file then removed, and shares it.
-    void drawAndShare() {
+    // Opens a pane, which goes when closed, with one stroke drawn.
+    void openAndDraw() {
         pane = new ViewControllerWhiteboard;
         pane->setAttribute(Qt::WA_DeleteOnClose);
         pane->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
         drag(pane->line(), {{20, 30}, {120, 30}});
+    }
+
+    // Opens a pane with one stroke drawn and the file then removed, and shares it.
+    void drawAndShare() {
+        openAndDraw();
         ASSERT_TRUE(QFile::remove(path));
         buttonAt = pane->shareButton->mapToGlobal(QPoint(0, 0));
         QTest::mouseClick(pane->shareButton, Qt::LeftButton);
@@ -98,11 +103,7 @@ TEST_F(WhiteboardShare, SavesFirstClosesAndCopiesThePictureWithItsTexts) {
 
 // The board could not be saved: what is shared is the board as shown, not an older picture.
 TEST_F(WhiteboardShare, ABoardThatCouldNotBeSavedIsSharedAsShown) {
-    pane = new ViewControllerWhiteboard;
-    pane->setAttribute(Qt::WA_DeleteOnClose);
-    pane->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
-    drag(pane->line(), {{20, 30}, {120, 30}});
+    openAndDraw();
     // Nothing can be written in the file's place now.
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkpath(path));
