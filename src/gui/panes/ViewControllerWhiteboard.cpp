@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <cstdlib>
 
 namespace quenzo {
 
@@ -158,8 +159,17 @@ void ViewControllerWhiteboard::loadImage() {
         return;
     }
     // Saved at the pixel size shown: one picture pixel to one screen pixel, never resampled.
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    // A board saved on a screen of another scale is fitted to the board once, so that the next
+    // save neither cuts off nor shrinks what was drawn.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = boardRect().size() * ratio;
+    const bool sameScale = std::abs(image.width() - pixels.width()) <= 1 &&
+                           std::abs(image.height() - pixels.height()) <= 1;
+    QPixmap pixmap =
+        QPixmap::fromImage(sameScale || pixels.isEmpty() ? image
+                                                         : image.scaled(pixels, Qt::KeepAspectRatio,
+                                                                        Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
     whiteboard->setPixmap(pixmap);
 }
 
@@ -198,8 +208,15 @@ void ViewControllerWhiteboard::strokeStarted() {
 }
 
 void ViewControllerWhiteboard::strokeEnded() {
-    capture();
-    loadImage();
+    if (capture()) {
+        loadImage();
+        return;
+    }
+    // Not saved: the board keeps the stroke as shown, so that the next press does not take it
+    // away, and the next save that works holds it.
+    if (const QRect board = boardRect(); !board.isEmpty()) {
+        whiteboard->setPixmap(grab(board));
+    }
 }
 
 void ViewControllerWhiteboard::revertToImage() {
@@ -253,8 +270,13 @@ void ViewControllerWhiteboard::shareImage() {
     }
     // Taken now: the menu opens once this window has gone.
     const QPoint at = anchor->mapToGlobal(QPoint(0, 0));
-    capture();
-    const Picture picture = readPicture();
+    Picture picture;
+    if (capture()) {
+        picture = readPicture();
+    } else if (const QRect board = boardRect(); !board.isEmpty()) {
+        // Not saved: the board as shown, not an older picture.
+        picture.image = grab(board).toImage();
+    }
     shareMenuPresenter().sharePicture(
         {whiteboardShareTitle(), picture.image, picture.png, file_.path(), whiteboardShareFooter()},
         at);

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -119,6 +120,30 @@ TEST(WhiteboardOnAScaledScreen, SavedStrokesKeepTheirPixelsAtEverySave) {
     ASSERT_TRUE(scaled.waitForFinished(60000));
     EXPECT_EQ(scaled.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(scaled.exitCode(), 0);
+}
+
+// A board saved on a screen of another scale has other pixels: it is fitted to the board, so
+// that the next save neither cuts off nor shrinks what was drawn.
+TEST_F(WhiteboardPane, APictureSavedAtAnotherScaleFillsTheBoard) {
+    for (const double scale : {2.0, 0.5}) {
+        SCOPED_TRACE(scale);
+        pane = std::make_unique<ViewControllerWhiteboard>();
+        const qreal ratio = pane->devicePixelRatioF();
+        const QSize board = pane->boardRect().size() * ratio;
+        QImage picture(board * scale, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        // A mark near the far corner of the board, at that scale.
+        QPainter(&picture).fillRect(
+            QRectF(QPointF(550, 380) * ratio * scale, QSizeF(20, 20) * ratio * scale), Qt::black);
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        pane->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+        pane->close();
+        const QImage kept = saved();
+        EXPECT_EQ(kept.size(), board);
+        EXPECT_EQ(kept.pixel((QPointF(560, 390) * ratio).toPoint()), qRgb(0, 0, 0));
+        EXPECT_EQ(kept.pixel((QPointF(540, 370) * ratio).toPoint()), qRgb(255, 255, 255));
+    }
 }
 
 TEST_F(WhiteboardPane, PenActionsAsATable) {
@@ -256,6 +281,27 @@ TEST_F(WhiteboardPane, AFailedSaveOnClosingAsksAndNoKeepsTheWindowOpen) {
     ASSERT_TRUE(QDir().rmdir(path));
     EXPECT_TRUE(pane->close());
     EXPECT_EQ(saved().pixel(35, 35), qRgb(0, 0, 0)) << "the stroke survived the failures";
+}
+
+// While the file cannot be written, every stroke stays on the board, not only the last one,
+// and the first save that works keeps them all.
+TEST_F(WhiteboardPane, StrokesDrawnWhileSavesFailStayOnTheBoard) {
+    ASSERT_TRUE(QDir().mkpath(path));
+    dialogs.press("OK");
+    open();
+    drag({{20, 40}, {120, 40}});
+    drag({{20, 140}, {120, 140}});
+    drag({{20, 240}, {120, 240}});
+    const QImage shown = pane->grab(pane->boardRect()).toImage();
+    for (int y : {40, 140, 240}) {
+        EXPECT_EQ(shown.pixel(70, y) & 0xFFFFFF, 0u) << "shown at " << y;
+    }
+
+    ASSERT_TRUE(QDir().rmdir(path));
+    EXPECT_TRUE(pane->close());
+    for (int y : {40, 140, 240}) {
+        EXPECT_EQ(saved().pixel(70, y), qRgb(0, 0, 0)) << "saved at " << y;
+    }
 }
 
 TEST_F(WhiteboardPane, ThePenOutlivesThePane) {

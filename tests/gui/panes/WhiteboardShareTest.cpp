@@ -44,13 +44,18 @@ protected:
         NotificationCenter::defaultCenter().removeAllObservers();
     }
 
-    // Opens a pane with one stroke drawn and the file then removed, and shares it.
-    void drawAndShare() {
+    // Opens a pane, which goes when closed, with one stroke drawn.
+    void openAndDraw() {
         pane = new ViewControllerWhiteboard;
         pane->setAttribute(Qt::WA_DeleteOnClose);
         pane->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
         drag(pane->line(), {{20, 30}, {120, 30}});
+    }
+
+    // Opens a pane with one stroke drawn and the file then removed, and shares it.
+    void drawAndShare() {
+        openAndDraw();
         ASSERT_TRUE(QFile::remove(path));
         buttonAt = pane->shareButton->mapToGlobal(QPoint(0, 0));
         QTest::mouseClick(pane->shareButton, Qt::LeftButton);
@@ -94,6 +99,26 @@ TEST_F(WhiteboardShare, SavesFirstClosesAndCopiesThePictureWithItsTexts) {
     ASSERT_FALSE(copied.isNull());
     EXPECT_EQ(copied.pixel(70, 30), qRgb(0, 0, 0));
     EXPECT_EQ(copied, QImage::fromData(readBytes(path)).convertToFormat(copied.format()));
+}
+
+// The board could not be saved: what is shared is the board as shown, not an older picture.
+TEST_F(WhiteboardShare, ABoardThatCouldNotBeSavedIsSharedAsShown) {
+    openAndDraw();
+    // Nothing can be written in the file's place now.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    drag(pane->line(), {{20, 80}, {120, 80}});
+
+    dialogs.press("Yes"); // close and discard
+    QTest::mouseClick(pane->shareButton, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane.isNull(); }));
+    chooseFromMenu("shareCopy");
+    const QImage copied = qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData());
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.pixel(70, 30), qRgb(0, 0, 0));
+    EXPECT_EQ(copied.pixel(70, 80), qRgb(0, 0, 0)) << "the stroke that was not saved";
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_EQ(dialogs.requests[0].question, "The whiteboard could not be saved.");
 }
 
 TEST_F(WhiteboardShare, SaveAsOffersWhiteboardPngAndWritesThePicture) {
