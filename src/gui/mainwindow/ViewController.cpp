@@ -529,13 +529,19 @@ void ViewController::ChangeView() {
 }
 
 void ViewController::setCloudCommandsEnabled(bool enabled) {
-    ui->actionPush->setEnabled(enabled);
-    ui->actionPull->setEnabled(enabled);
+    ui->actionPush->setEnabled(enabled && !cloudHeld_);
+    ui->actionPull->setEnabled(enabled && !cloudHeld_);
     emit cloudBusyChanged(!enabled);
 }
 
+void ViewController::setCloudCommandsHeld(bool held) {
+    cloudHeld_ = held;
+    ui->actionPush->setEnabled(!cloudBusy_ && !held);
+    ui->actionPull->setEnabled(!cloudBusy_ && !held);
+}
+
 void ViewController::UpdateToCloud() {
-    if (cloudBusy_) {
+    if (cloudBusy_ || cloudHeld_) {
         return;
     }
     cloudBusy_ = true;
@@ -552,7 +558,7 @@ void ViewController::UpdateToCloud() {
 }
 
 void ViewController::UpdateFromCoud() {
-    if (cloudBusy_) {
+    if (cloudBusy_ || cloudHeld_) {
         return;
     }
     if (!uiUtil().dialogYesNo(

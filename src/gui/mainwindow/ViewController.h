@@ -59,6 +59,9 @@ public:
 
     // Whether a push or pull is running, from its start until its dialog.
     bool cloudBusy() const { return cloudBusy_; }
+    // Keeps push and pull off while held, whatever runs; released they are as the cloud
+    // allows again. A destroy run holds them until its outcome is in.
+    void setCloudCommandsHeld(bool held);
 
     // Controls of the layout.
     QTableView* tblView = nullptr;
@@ -133,6 +136,7 @@ private:
     QTimer* pullPause_ = nullptr;
     std::optional<bool> pullOutcome_;
     bool cloudBusy_ = false;
+    bool cloudHeld_ = false;
 };
 
 } // namespace quenzo

@@ -4,6 +4,7 @@
 #include "panes/ViewControllerDestroy.h"
 
 #include <QAction>
+#include <QPointer>
 
 namespace quenzo::DestroyWindows {
 
@@ -14,6 +15,12 @@ void install(ViewController& mainWindow) {
         pane->setCloudBusy(mainWindow.cloudBusy());
         QObject::connect(&mainWindow, &ViewController::cloudBusyChanged, pane,
                          &ViewControllerDestroy::setCloudBusy);
+        // A pull during a run could bring back what it destroys.
+        pane->onRunning = [window = QPointer(&mainWindow)](bool running) {
+            if (window) {
+                window->setCloudCommandsHeld(running);
+            }
+        };
         return static_cast<QWidget*>(pane);
     });
     entry->setObjectName(QStringLiteral("actionDestroyData"));

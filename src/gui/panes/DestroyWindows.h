@@ -8,7 +8,7 @@ class ViewController;
 namespace DestroyWindows {
 
 // Adds the "Destroy Data" entry to the main window; it opens the pane or raises the one open.
-// The pane's OK follows the main window's push and pull.
+// The pane's OK follows the main window's push and pull, which stay off while a run waits.
 void install(ViewController& mainWindow);
 
 } // namespace DestroyWindows

@@ -64,20 +64,28 @@ void ViewControllerDestroy::OKErase() {
 
     m_running = true;
     updateControls();
-    const bool asked =
-        DestroySequence::run(flags, *m_managedObjectContext, [pane = QPointer(this)] {
-            if (!pane) {
-                return;
-            }
-            for (QCheckBox* box : pane->itemBoxes()) {
-                box->setChecked(false);
-            }
-            pane->m_running = false;
-            pane->updateControls();
-        });
+    if (onRunning) {
+        onRunning(true);
+    }
+    const bool asked = DestroySequence::run(flags, *m_managedObjectContext,
+                                            [pane = QPointer(this), onRunning = onRunning] {
+                                                if (pane) {
+                                                    for (QCheckBox* box : pane->itemBoxes()) {
+                                                        box->setChecked(false);
+                                                    }
+                                                    pane->m_running = false;
+                                                    pane->updateControls();
+                                                }
+                                                if (onRunning) {
+                                                    onRunning(false);
+                                                }
+                                            });
     if (!asked) {
         m_running = false;
         updateControls();
+        if (onRunning) {
+            onRunning(false);
+        }
         close();
     }
 }

@@ -3,6 +3,7 @@
 #include "panes/DestroySequence.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -43,6 +44,9 @@ public:
 
     // Whether a run is waiting for its outcome.
     bool isRunning() const { return m_running; }
+    // Told true when a run starts and false once its outcome is in, also when the pane has
+    // gone by then.
+    std::function<void(bool running)> onRunning;
 
 public slots:
     void pressAll();

@@ -580,6 +580,32 @@ TEST_F(DestroyData, AClosedPaneStillReportsAndReloads) {
     EXPECT_EQ(gone(), QStringList({"Tasks", "iCloud"}));
 }
 
+TEST_F(DestroyData, PushAndPullStayOffUntilTheRunsOutcomeIsIn) {
+    seedAll();
+    auto* push = window->findChild<QAction*>("actionPush");
+    auto* pull = window->findChild<QAction*>("actionPull");
+    ASSERT_TRUE(push && pull);
+    const auto cloudCommands = [&] { return QList<bool>{push->isEnabled(), pull->isEnabled()}; };
+    const QList<bool> off = {false, false};
+    const QList<bool> on = {true, true};
+
+    // Once with the pane open, once with it gone before the cloud answers.
+    for (const bool keepPane : {true, false}) {
+        SCOPED_TRACE(keepPane ? "pane open" : "pane gone");
+        tick({"deleteTasks", "deleteICloud"});
+        dialogs.press("Yes").press("OK");
+        QTest::mouseClick(pane->okButton, Qt::LeftButton);
+        ASSERT_EQ(log.last(), "question") << "the cloud has not answered yet";
+        EXPECT_EQ(cloudCommands(), off);
+        if (!keepPane) {
+            pane->close();
+            delete pane.data();
+        }
+        QTRY_COMPARE(log.last(), QStringLiteral("reload"));
+        EXPECT_EQ(cloudCommands(), on);
+    }
+}
+
 TEST_F(DestroyData, OKWaitsWhileThePushRuns) {
     seedAll();
     auto* push = window->findChild<QAction*>("actionPush");
