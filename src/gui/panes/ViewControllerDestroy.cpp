@@ -67,19 +67,19 @@ void ViewControllerDestroy::OKErase() {
     if (onRunning) {
         onRunning(true);
     }
-    const bool asked = DestroySequence::run(flags, *m_managedObjectContext,
-                                            [pane = QPointer(this), onRunning = onRunning] {
-                                                if (pane) {
-                                                    for (QCheckBox* box : pane->itemBoxes()) {
-                                                        box->setChecked(false);
-                                                    }
-                                                    pane->m_running = false;
-                                                    pane->updateControls();
-                                                }
-                                                if (onRunning) {
-                                                    onRunning(false);
-                                                }
-                                            });
+    auto finished = [pane = QPointer(this), onRunning = onRunning] {
+        if (pane) {
+            for (QCheckBox* box : pane->itemBoxes()) {
+                box->setChecked(false);
+            }
+            pane->m_running = false;
+            pane->updateControls();
+        }
+        if (onRunning) {
+            onRunning(false);
+        }
+    };
+    const bool asked = DestroySequence::run(flags, *m_managedObjectContext, std::move(finished));
     if (!asked) {
         m_running = false;
         updateControls();
